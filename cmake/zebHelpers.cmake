@@ -1,0 +1,78 @@
+# Small helpers shared by every folder of the toolkit.
+include(GenerateExportHeader)
+include(CMakePackageConfigHelpers)
+
+# zeb_add_library(<Name> SOURCES ... [HEADERS ...] [PUBLIC ...] [PRIVATE ...])
+# Builds the shared library libzeb<Name> as target zeb<Name> (alias zeb::<Name>),
+# generates zeb<Name>Export.h with ZEB<NAME>_EXPORT and installs the headers
+# under include/zeb.
+function(zeb_add_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;HEADERS;PUBLIC;PRIVATE" ${ARGN})
+    set(target zeb${name})
+    string(TOUPPER ${target} upper)
+    add_library(${target} SHARED ${ARG_SOURCES} ${ARG_HEADERS})
+    add_library(zeb::${name} ALIAS ${target})
+    set_target_properties(${target} PROPERTIES
+        EXPORT_NAME ${name}
+        VERSION ${PROJECT_VERSION}
+        SOVERSION ${PROJECT_VERSION_MAJOR})
+    generate_export_header(${target}
+        BASE_NAME ${upper}
+        EXPORT_MACRO_NAME ${upper}_EXPORT
+        EXPORT_FILE_NAME ${CMAKE_CURRENT_BINARY_DIR}/${target}Export.h)
+    target_include_directories(${target} PUBLIC
+        $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}>
+        $<BUILD_INTERFACE:${CMAKE_CURRENT_BINARY_DIR}>
+        $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/zeb>)
+    target_compile_definitions(${target} PRIVATE ZEB_INSTALL_PREFIX="${ZEB_INSTALL_PREFIX}")
+    target_link_libraries(${target} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+    install(TARGETS ${target} EXPORT zebTargets
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(FILES ${ARG_HEADERS} ${CMAKE_CURRENT_BINARY_DIR}/${target}Export.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/zeb)
+    set_property(GLOBAL APPEND PROPERTY ZEB_LIBRARIES ${name})
+endfunction()
+
+# zeb_add_test(<name> SOURCES ... [LIBS ...] [ENVIRONMENT ...] [LABELS ...]
+#              [FIXTURES ...] [TIMEOUT s] [GUI])
+# One QtTest executable, run by CTest. GUI tests run on the offscreen platform.
+function(zeb_add_test name)
+    cmake_parse_arguments(ARG "GUI" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT;LABELS;FIXTURES" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE Qt5::Test ${ARG_LIBS})
+    add_test(NAME ${name} COMMAND ${name})
+    set(env QT_QPA_PLATFORM=offscreen ${ARG_ENVIRONMENT})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 300)
+    endif()
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${ARG_TIMEOUT})
+    if(ARG_LABELS)
+        set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+    endif()
+    if(ARG_FIXTURES)
+        set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "${ARG_FIXTURES}")
+    endif()
+endfunction()
+
+# zeb_add_benchmark(<name> SOURCES ... [LIBS ...]): a Google Benchmark program.
+function(zeb_add_benchmark name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LIBS})
+endfunction()
+
+# Writes and installs the CMake package that applications find with find_package(zeb).
+function(zeb_install_package)
+    get_property(libs GLOBAL PROPERTY ZEB_LIBRARIES)
+    set(ZEB_PACKAGE_LIBRARIES ${libs})
+    configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/zebConfig.cmake.in
+        ${PROJECT_BINARY_DIR}/zebConfig.cmake
+        INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/zeb)
+    write_basic_package_version_file(${PROJECT_BINARY_DIR}/zebConfigVersion.cmake
+        VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+    install(FILES ${PROJECT_BINARY_DIR}/zebConfig.cmake ${PROJECT_BINARY_DIR}/zebConfigVersion.cmake
+        DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/zeb)
+    install(EXPORT zebTargets NAMESPACE zeb:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/zeb)
+endfunction()

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# The test suite under AddressSanitizer and UndefinedBehaviorSanitizer, then
+# the tests labelled "tsan" under ThreadSanitizer. Any report fails the run.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+./scripts/setup.sh
+jobs=$(nproc)
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$top/scripts/lsan.supp
+./scripts/build.sh build-asan -DZEB_SANITIZE=address,undefined -DZEB_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+(cd build-asan && ctest --output-on-failure --parallel "$jobs" --timeout 900 -LE noasan)
+
+if grep -rqs 'tsan' tests --include=CMakeLists.txt; then
+    export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$top/scripts/tsan.supp
+    ./scripts/build.sh build-tsan -DZEB_SANITIZE=thread -DZEB_BUILD_BENCH=OFF -DZEB_BUILD_EXAMPLES=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    (cd build-tsan && ctest --output-on-failure --parallel "$jobs" --timeout 900 -L tsan)
+fi
