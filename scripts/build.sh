@@ -12,4 +12,4 @@ if command -v ninja >/dev/null 2>&1 && [[ ! -f "$dir/Makefile" ]]; then
     generator=(-G Ninja)
 fi
 cmake -S "$top" -B "$dir" "${generator[@]}" "${launcher[@]}" "$@" >/dev/null
-cmake --build "$dir" --parallel "$(nproc)"
+cmake --build "$dir" --parallel "${ZEB_JOBS:-$(nproc)}"

@@ -6,4 +6,4 @@ cd "$top"
 ./scripts/setup.sh
 ./scripts/build.sh build "$@"
 cd build
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+ctest --output-on-failure --parallel "${ZEB_JOBS:-$(nproc)}" --timeout 600
