@@ -2,15 +2,52 @@
 
 #include <QDateTime>
 
+#include <memory>
+
+namespace {
+
+// A debug stream and its buffer. Building a QDebug creates a text stream and
+// a QObject behind it, which costs more than the rest of a record, so each
+// thread keeps one and resets it for every record it makes.
+struct zebLogRecordStream
+{
+    QString buffer;
+    QDebug stream{&buffer};
+    bool busy = false;
+};
+
+zebLogRecordStream &threadStream()
+{
+    thread_local zebLogRecordStream stream;
+    return stream;
+}
+
+}
+
 class zebLogEnginePrivate
 {
 public:
-    explicit zebLogEnginePrivate(zebLog::Level l, bool r) : level(l), stream(&buffer), redirected(r) {}
+    zebLogEnginePrivate(zebLog::Level l, bool r) : level(l), redirected(r)
+    {
+        zebLogRecordStream &shared = threadStream();
+        if (!shared.busy) {
+            record = &shared;
+        } else {
+            // A record made while another is being built on this thread
+            // (a streamed value or a destination that logs) gets its own.
+            own.reset(new zebLogRecordStream);
+            record = own.get();
+        }
+        record->busy = true;
+        record->buffer.truncate(0);
+        record->stream.resetFormat();
+    }
+    ~zebLogEnginePrivate() { record->busy = false; }
 
     zebLog::Level level;
-    QString buffer;
-    QDebug stream;
     bool redirected;
+    zebLogRecordStream *record;
+    std::unique_ptr<zebLogRecordStream> own;
 };
 
 QString zebLogLevel2String(zebLog::Level level)
@@ -52,14 +89,14 @@ zebLogEngine::zebLogEngine(zebLog::Level level, bool redirected)
 
 zebLogEngine::~zebLogEngine()
 {
-    const QString levelText = QString::fromLocal8Bit(zebLogLevel2String(d->level).toLocal8Bit());
+    const QString &text = d->record->buffer;
     QString line;
-    line.reserve(levelText.size() + 32 + d->buffer.size());
-    line += levelText;
+    line.reserve(40 + text.size());
+    line += zebLogLevel2String(d->level);
     line += QLatin1String(" - ");
     line += currentDateText();
     line += QLatin1String(" - ");
-    line += d->buffer;
+    line += text;
 
     zebLogger &logger = zebLogger::instance();
     if (d->redirected)
@@ -77,5 +114,5 @@ zebLogEngine::~zebLogEngine()
 
 QDebug zebLogEngine::stream()
 {
-    return d->stream;
+    return d->record->stream;
 }

@@ -33,6 +33,8 @@ redirectStream::int_type redirectStream::overflow(int_type c)
     return c;
 }
 
+std::atomic<int> zebLogger::s_level{zebLog::Info};
+
 zebLogger &zebLogger::instance()
 {
     static zebLogger logger;
@@ -51,11 +53,6 @@ zebLogger::~zebLogger()
     delete d;
 }
 
-zebLog::Level zebLogger::level() const
-{
-    return zebLog::Level(d->level.load(std::memory_order_relaxed));
-}
-
 QString zebLogger::levelString() const
 {
     switch (level()) {
@@ -71,7 +68,7 @@ QString zebLogger::levelString() const
 
 void zebLogger::setLevel(zebLog::Level level)
 {
-    d->level.store(level, std::memory_order_relaxed);
+    s_level.store(level, std::memory_order_relaxed);
 }
 
 void zebLogger::setLevel(QString level)

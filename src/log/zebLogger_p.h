@@ -36,8 +36,6 @@ using zebLogDestinationPtr = QSharedPointer<zebLogDestination>;
 class zebLoggerPrivate
 {
 public:
-    // Read by every call site without a lock.
-    std::atomic<int> level{zebLog::Info};
     QHash<zebLogDestinationPtr, zebLog::Level> ownLevels;
     zebLogDestinationPtr console;
     QHash<QString, zebLogDestinationPtr> files;
