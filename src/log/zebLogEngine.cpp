@@ -2,53 +2,37 @@
 
 #include <QDateTime>
 
-#include <memory>
 
-namespace {
-
-// A debug stream and its buffer. Building a QDebug creates a text stream and
-// a QObject behind it, which costs more than the rest of a record, so each
-// thread keeps one and resets it for every record it makes.
-struct zebLogRecordStream
-{
-    QString buffer;
-    QDebug stream{&buffer};
-    bool busy = false;
-};
-
-zebLogRecordStream &threadStream()
-{
-    thread_local zebLogRecordStream stream;
-    return stream;
-}
-
-}
-
+// One record's state. Building a QDebug creates a text stream and a QObject
+// behind it, which costs more than the rest of a record, so each thread keeps
+// one of these and resets it for every record it makes.
 class zebLogEnginePrivate
 {
 public:
-    zebLogEnginePrivate(zebLog::Level l, bool r) : level(l), redirected(r)
-    {
-        zebLogRecordStream &shared = threadStream();
-        if (!shared.busy) {
-            record = &shared;
-        } else {
-            // A record made while another is being built on this thread
-            // (a streamed value or a destination that logs) gets its own.
-            own.reset(new zebLogRecordStream);
-            record = own.get();
-        }
-        record->busy = true;
-        record->buffer.truncate(0);
-        record->stream.resetFormat();
-    }
-    ~zebLogEnginePrivate() { record->busy = false; }
-
-    zebLog::Level level;
-    bool redirected;
-    zebLogRecordStream *record;
-    std::unique_ptr<zebLogRecordStream> own;
+    QString buffer;
+    QDebug stream{&buffer};
+    QString line;
+    zebLog::Level level = zebLog::Info;
+    bool redirected = false;
+    bool busy = false;
+    bool owned = false;
 };
+
+namespace {
+
+zebLogEnginePrivate *takeRecord()
+{
+    thread_local zebLogEnginePrivate record;
+    if (!record.busy)
+        return &record;
+    // A record made while another is being built on this thread (a streamed
+    // value or a destination that logs) gets one of its own.
+    zebLogEnginePrivate *own = new zebLogEnginePrivate;
+    own->owned = true;
+    return own;
+}
+
+}
 
 QString zebLogLevel2String(zebLog::Level level)
 {
@@ -82,21 +66,24 @@ QString currentDateText()
 
 }
 
-zebLogEngine::zebLogEngine(zebLog::Level level, bool redirected)
-    : d(new zebLogEnginePrivate(level, redirected))
+zebLogEngine::zebLogEngine(zebLog::Level level, bool redirected) : d(takeRecord())
 {
+    d->busy = true;
+    d->level = level;
+    d->redirected = redirected;
+    d->buffer.truncate(0);
+    d->stream.resetFormat();
 }
 
 zebLogEngine::~zebLogEngine()
 {
-    const QString &text = d->record->buffer;
-    QString line;
-    line.reserve(40 + text.size());
+    QString &line = d->line;
+    line.truncate(0);
     line += zebLogLevel2String(d->level);
     line += QLatin1String(" - ");
     line += currentDateText();
     line += QLatin1String(" - ");
-    line += text;
+    line += d->buffer;
 
     zebLogger &logger = zebLogger::instance();
     if (d->redirected)
@@ -105,7 +92,9 @@ zebLogEngine::~zebLogEngine()
         logger.write(line);
 
     const bool fatal = d->level == zebLog::Fatal;
-    delete d;
+    d->busy = false;
+    if (d->owned)
+        delete d;
     // The logger's lock is released by now, so a message handler that logs
     // while the process ends cannot hang on it.
     if (fatal)
@@ -114,5 +103,5 @@ zebLogEngine::~zebLogEngine()
 
 QDebug zebLogEngine::stream()
 {
-    return d->record->stream;
+    return d->stream;
 }
