@@ -9,13 +9,12 @@
 #include <zebLog.h>
 
 #include <QCoreApplication>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QRunnable>
 #include <QtGlobal>
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
 
 namespace zebDistributed {
 namespace _private {
@@ -28,7 +27,7 @@ std::atomic<zebDistributedApplication *> app{nullptr};
 namespace communicator {
 namespace _private {
 std::atomic<zebDistributedCommunicator *> communicator{nullptr};
-QRecursiveMutex mutex;
+std::recursive_mutex mutex;
 
 void forget(zebDistributedCommunicator *communicator)
 {
@@ -132,7 +131,7 @@ zebDistributedCommunicator *instance()
 
     // The first calls may come from every rank thread at once: one of them
     // fills the cache, the others find it filled.
-    QMutexLocker lock(&_private::mutex);
+    std::lock_guard<std::recursive_mutex> lock(_private::mutex);
     cached = _private::communicator.load(std::memory_order_acquire);
     if (cached)
         return cached;
@@ -157,7 +156,7 @@ zebDistributedCommunicator *instance()
 
 void setInstance(zebDistributedCommunicator *communicator)
 {
-    QMutexLocker lock(&_private::mutex);
+    std::lock_guard<std::recursive_mutex> lock(_private::mutex);
     _private::communicator.store(communicator, std::memory_order_release);
 }
 

@@ -7,7 +7,6 @@
 #include <zebLog.h>
 #include <zebLogModel.h>
 
-#include <QMutex>
 #include <QRunnable>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -15,6 +14,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 static QStringList repeated(int n, const QString &host)
@@ -77,11 +77,11 @@ public:
     {
         const int wid = zebDistributed::communicator::instance()->wid();
         const bool master = m_app->isMaster();
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         masters.insert(wid, master);
         threads.insert(wid, QThread::currentThread());
     }
-    QMutex mutex;
+    std::mutex mutex;
     QMap<int, bool> masters;
     QMap<int, QThread *> threads;
 

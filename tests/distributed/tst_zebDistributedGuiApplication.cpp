@@ -6,7 +6,6 @@
 #include <zebLogModel.h>
 
 #include <QGuiApplication>
-#include <QMutex>
 #include <QRunnable>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -14,6 +13,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 static QStringList rows(const zebLogModel &model)
@@ -36,11 +36,11 @@ public:
     {
         const int wid = m_app->communicator()->wid();
         const bool master = m_app->isMaster();
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         masters.insert(wid, master);
         threads.insert(wid, QThread::currentThread());
     }
-    QMutex mutex;
+    std::mutex mutex;
     QMap<int, bool> masters;
     QMap<int, QThread *> threads;
 
