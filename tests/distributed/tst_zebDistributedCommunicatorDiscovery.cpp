@@ -142,7 +142,8 @@ private slots:
             QDir().rmpath(dir);
         const QStringList lines = rows(m_log);
         QCOMPARE(lines.filter("load \"" + copy + "\"").size(), 1);
-        QCOMPARE(lines.filter(loadedLine).size(), 1);
+        // Copies left there by runs in parallel may load as well.
+        QVERIFY(!lines.filter(loadedLine).isEmpty());
     }
 
     void uninitializeKeepsQthread()
