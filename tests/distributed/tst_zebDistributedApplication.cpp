@@ -303,6 +303,15 @@ private slots:
         zebLogger::instance().setLevel(zebLog::Info);
     }
 
+    void verboseLoading()
+    {
+        Run run({"-verbose", "-loglevel", "trace"}, logFile(), settingsFile());
+        QVERIFY(zebDistributed::communicator::pluginManager()->verboseLoading());
+        const QString scanned = "scanning directory for plugins: \"" + m_dir.filePath("no-plugins") + "\"";
+        QVERIFY2(!rows(m_log).filter(scanned).isEmpty(), qPrintable(rows(m_log).join('\n')));
+        zebDistributed::communicator::setVerboseLoading(false);
+    }
+
     void noGui()
     {
         Run run({}, logFile(), settingsFile());
