@@ -1,0 +1,25 @@
+#include "zebCorePluginFactoryPrivate.h"
+
+#include "zebObjectManager.h"
+
+zebCorePluginFactoryPrivate::zebCorePluginFactoryPrivate()
+    : QObject(nullptr)
+{
+}
+
+zebCorePluginFactoryPrivate::~zebCorePluginFactoryPrivate() = default;
+
+void zebCorePluginFactoryPrivate::touch(const QVariant &object) const
+{
+    emit created(object);
+}
+
+void zebCorePluginFactoryPrivate::connect(zebObjectManager *manager) const
+{
+    QObject::connect(this, SIGNAL(created(const QVariant &)), manager, SLOT(add(const QVariant &)));
+}
+
+void zebCorePluginFactoryPrivate::disconnect(zebObjectManager *manager) const
+{
+    QObject::disconnect(this, SIGNAL(created(const QVariant &)), manager, SLOT(add(const QVariant &)));
+}
