@@ -124,10 +124,12 @@ namespace communicator {
 
 zebDistributedCommunicator *instance()
 {
-    zebDistributedApplication *application = zebDistributed::_private::lookup();
+    // Every container asks on construction, on every rank: a filled cache
+    // answers without the application lookup.
     zebDistributedCommunicator *cached = _private::communicator.load(std::memory_order_acquire);
     if (cached)
         return cached;
+    zebDistributedApplication *application = zebDistributed::_private::lookup();
 
     // The first calls may come from every rank thread at once: one of them
     // fills the cache, the others find it filled.
