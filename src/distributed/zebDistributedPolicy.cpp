@@ -8,6 +8,7 @@
 #include <zebLog.h>
 
 #include <QFile>
+#include <QPointer>
 #include <QTextStream>
 #include <QtGlobal>
 
@@ -17,11 +18,12 @@ public:
     QStringList hosts;
     qlonglong nWorkers = 0;
     QString type = QStringLiteral("qthread");
-    zebDistributedCommunicator *communicator = nullptr;
+    QPointer<zebDistributedCommunicator> communicator;
     // Every communicator this policy created. A replaced one stays alive while
     // the policy lives, since ranks or containers may still hold it, and is
-    // destroyed with the policy instead of being lost.
-    QList<zebDistributedCommunicator *> created;
+    // destroyed with the policy instead of being lost. Guarded, since a
+    // program may still delete one itself.
+    QList<QPointer<zebDistributedCommunicator>> created;
 };
 
 zebDistributedPolicy::zebDistributedPolicy()
@@ -50,9 +52,11 @@ zebDistributedPolicy &zebDistributedPolicy::operator=(const zebDistributedPolicy
 
 zebDistributedPolicy::~zebDistributedPolicy()
 {
-    for (zebDistributedCommunicator *communicator : qAsConst(d->created)) {
+    for (const QPointer<zebDistributedCommunicator> &communicator : qAsConst(d->created)) {
+        if (!communicator)
+            continue;
         zebDistributed::communicator::_private::forget(communicator);
-        delete communicator;
+        delete communicator.data();
     }
     delete d;
 }

@@ -236,6 +236,18 @@ private slots:
         delete fallback;
     }
 
+    // Old programs delete the policy's communicator themselves; the policy
+    // then neither hands it out nor deletes it again.
+    void communicatorDeletedByProgram()
+    {
+        zebDistributedPolicy policy;
+        policy.setType("qthread");
+        delete policy.communicator();
+        QCOMPARE(policy.communicator(), nullptr);
+        policy.setType("qthread");
+        QVERIFY(policy.communicator());
+    }
+
     void copyShares()
     {
         zebDistributedPolicy policy;
