@@ -12,6 +12,8 @@
 #include <QTextStream>
 #include <QtGlobal>
 
+#include <limits>
+
 class zebDistributedPolicyPrivate
 {
 public:
@@ -109,6 +111,13 @@ void zebDistributedPolicy::setType(const QString &type)
 
 void zebDistributedPolicy::setNWorkers(qlonglong n)
 {
+    // A host list holds at most INT_MAX entries; a larger count would only
+    // end in an overflowing or exhausted list.
+    if (n > std::numeric_limits<int>::max()) {
+        zebLogError() << "void zebDistributedPolicy::setNWorkers(qlonglong): worker count" << n
+                      << "exceeds the largest host list, keeping" << d->hosts.size() << "host(s)";
+        return;
+    }
     d->nWorkers = n;
     if (d->hosts.isEmpty())
         d->hosts.append(QStringLiteral("localhost"));

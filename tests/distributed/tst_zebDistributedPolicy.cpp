@@ -99,6 +99,17 @@ private slots:
         QCOMPARE(policy.nWorkers(), n);
     }
 
+    void workerCountBeyondHostList()
+    {
+        zebDistributedPolicy policy;
+        policy.addHost("a");
+        policy.setNWorkers(2);
+        policy.setNWorkers(1LL << 40);
+        QCOMPARE(policy.hosts(), QStringList({"a", "a"}));
+        QCOMPARE(policy.nWorkers(), 2);
+        QCOMPARE(rows(m_log).filter("exceeds the largest host list").size(), 1);
+    }
+
     void hostsFromEnvironment_data()
     {
         QTest::addColumn<QString>("pbs");
