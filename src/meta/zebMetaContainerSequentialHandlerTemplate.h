@@ -24,6 +24,11 @@ template <typename C>
 struct hasResize<C, std::void_t<decltype(std::declval<C &>().resize(0))>> : std::true_type {};
 
 template <typename E, typename = void>
+struct hasAdd : std::false_type {};
+template <typename E>
+struct hasAdd<E, std::void_t<decltype(std::declval<E &>() += std::declval<const E &>())>> : std::true_type {};
+
+template <typename E, typename = void>
 struct hasSub : std::false_type {};
 template <typename E>
 struct hasSub<E, std::void_t<decltype(std::declval<E &>() -= std::declval<const E &>())>> : std::true_type {};
@@ -37,6 +42,13 @@ template <typename E, typename = void>
 struct hasDiv : std::false_type {};
 template <typename E>
 struct hasDiv<E, std::void_t<decltype(std::declval<E &>() /= std::declval<const E &>())>> : std::true_type {};
+
+template <typename E>
+void addAssign(E &element, const E &value)
+{
+    if constexpr (hasAdd<E>::value)
+        element += value;
+}
 
 template <typename E>
 void subAssign(E &element, const E &value)
@@ -121,7 +133,7 @@ public:
         void *value() const override { return std::addressof(*m_it); }
         QVariant variant() const override { return QVariant::fromValue(*m_it); }
         void assign(const void *value) override { *m_it = element(value); }
-        void addAssign(const void *value) override { *m_it += element(value); }
+        void addAssign(const void *value) override { zebMetaContainerSequentialDetail::addAssign(*m_it, element(value)); }
         void subAssign(const void *value) override { zebMetaContainerSequentialDetail::subAssign(*m_it, element(value)); }
         void mulAssign(const void *value) override { zebMetaContainerSequentialDetail::mulAssign(*m_it, element(value)); }
         void divAssign(const void *value) override { zebMetaContainerSequentialDetail::divAssign(*m_it, element(value)); }
