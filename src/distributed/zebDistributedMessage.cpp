@@ -214,7 +214,10 @@ QVariant &zebDistributedMessage::variant()
 
 void zebDistributedMessage::setMethod(QString line)
 {
-    const QStringList part = line.split(QLatin1Char('/'), Qt::KeepEmptyParts);
+    // Only the request lines need their "/"-separated parts.
+    QStringList part;
+    if (!line.startsWith(QLatin1String("HTTP/")))
+        part = line.split(QLatin1Char('/'), Qt::KeepEmptyParts);
     const int parts = part.size();
 
     if (line.startsWith(QLatin1String("GET /status"))) {
@@ -402,7 +405,7 @@ int zebDistributedMessage::parse(QIODevice *socket)
 
     // Frame the header block before consuming anything: a block split over
     // several segments stays buffered until its closing blank line arrives.
-    int want = int(qMin<qint64>(available, 1024));
+    int want = int(qMin<qint64>(available, 256));
     QByteArray buffer;
     int end = -1;
     for (;;) {
