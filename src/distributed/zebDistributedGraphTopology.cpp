@@ -411,32 +411,33 @@ void zebDistributedGraphTopology::buildDomainDecompositionData()
     dd.row_entries.clear();
     dd.row_of_vertex.clear();
     dd.row_ids.clear();
-    dd.row_offsets.reserve(size_t(dd.own_map.size() + dd.cross_map.size() + dd.foreign_map.size() + 1));
+    dd.row_offsets.reserve(dd.own_map.size() + dd.cross_map.size() + dd.foreign_map.size() + 1);
     qlonglong row = 0, off = 0;
     for (const IdMap *map : {&dd.own_map, &dd.cross_map}) {
         for (auto it = map->cbegin(); it != map->cend(); ++it) {
             dd.row_of_vertex[it.key()] = row++;
-            dd.row_ids.push_back(it.key());
-            dd.row_offsets.push_back(off);
+            dd.row_ids.append(it.key());
+            dd.row_offsets.append(off);
             off += qlonglong(it.value().size());
         }
     }
-    dd.row_offsets.push_back(off);
+    dd.row_offsets.append(off);
     for (auto it = dd.foreign_map.cbegin(); it != dd.foreign_map.cend(); ++it) {
         if (dd.row_of_vertex.contains(it.key()))
             continue;
         dd.row_of_vertex[it.key()] = row++;
-        dd.row_ids.push_back(it.key());
-        dd.row_offsets.push_back(dd.row_offsets.back());
+        dd.row_ids.append(it.key());
+        dd.row_offsets.append(dd.row_offsets.last());
     }
     qlonglong total = 0;
     for (const IdMap *map : {&dd.own_map, &dd.cross_map, &dd.foreign_map})
         for (auto it = map->cbegin(); it != map->cend(); ++it)
             total += qlonglong(it.value().size());
-    dd.row_entries.reserve(size_t(total));
+    dd.row_entries.reserve(total);
     for (const IdMap *map : {&dd.own_map, &dd.cross_map, &dd.foreign_map})
         for (auto it = map->cbegin(); it != map->cend(); ++it)
-            dd.row_entries.insert(dd.row_entries.end(), it.value().begin(), it.value().end());
+            for (qlonglong u : it.value())
+                dd.row_entries.append(u);
 
     std::vector<qlonglong> totals(size_t(ranks), 0);
     m_comm->gather(&total, totals.data(), 1, 0, true);
@@ -453,7 +454,7 @@ void zebDistributedGraphTopology::buildDomainDecompositionData()
     m_neighbour_count->rlock();
     m_vertex_to_edge->rlock();
     m_edge_to_vertex->rlock();
-    for (size_t i = 0; i + 1 < dd.row_offsets.size(); ++i) {
+    for (qlonglong i = 0; i + 1 < dd.row_offsets.size(); ++i) {
         const qlonglong v = dd.row_ids[i];
         const qlonglong count = dd.row_offsets[i + 1] - dd.row_offsets[i];
         const qlonglong s = m_vertex_to_edge->at(v);
@@ -461,7 +462,7 @@ void zebDistributedGraphTopology::buildDomainDecompositionData()
         if (count <= 0 || c <= 0)
             continue;
         for (qlonglong j = 0; j < count; ++j) {
-            const qlonglong u = dd.row_entries[size_t(dd.row_offsets[i] + j)];
+            const qlonglong u = dd.row_entries[dd.row_offsets[i] + j];
             for (qlonglong p = s; p < s + c; ++p) {
                 if (m_edge_to_vertex->at(p) == u) {
                     dd.entry_numbers->setAt(p, next++);

@@ -5,6 +5,8 @@
 #include "zebDistributedExport.h"
 #include "zebDistributedGraphReader.h"
 
+#include <zebArray.h>
+
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -45,10 +47,10 @@ public:
         qlonglong interface_total = 0;
         zebDistributedMapper *entry_mapper = nullptr;
         zebDistributedArray<qlonglong> *entry_numbers = nullptr;
-        std::vector<qlonglong> row_offsets;
-        std::vector<qlonglong> row_entries;
+        zebArray<qlonglong, 0> row_offsets;
+        zebArray<qlonglong, 0> row_entries;
         QMap<qlonglong, qlonglong> row_of_vertex;
-        std::vector<qlonglong> row_ids;
+        zebArray<qlonglong, 0> row_ids;
     };
 
     class Neighbours

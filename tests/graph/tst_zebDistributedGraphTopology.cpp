@@ -349,9 +349,9 @@ void tst_zebDistributedGraphTopology::decompositionOfAPath()
                 const std::vector<qlonglong> ids = wid == 0 ? std::vector<qlonglong>{0, 1} : std::vector<qlonglong>{2, 3, 1};
                 const std::vector<qlonglong> rowOffsets = wid == 0 ? std::vector<qlonglong>{0, 1, 2} : std::vector<qlonglong>{0, 2, 3, 4};
                 const std::vector<qlonglong> entries = wid == 0 ? std::vector<qlonglong>{1, 0} : std::vector<qlonglong>{1, 3, 2, 2};
-                RCHECK(dd.row_ids == ids);
-                RCHECK(dd.row_offsets == rowOffsets);
-                RCHECK(dd.row_entries == entries);
+                RCHECK(std::vector<qlonglong>(dd.row_ids.begin(), dd.row_ids.end()) == ids);
+                RCHECK(std::vector<qlonglong>(dd.row_offsets.begin(), dd.row_offsets.end()) == rowOffsets);
+                RCHECK(std::vector<qlonglong>(dd.row_entries.begin(), dd.row_entries.end()) == entries);
                 RCOMPARE(dd.own_count, wid == 0 ? 1LL : 2LL);
                 RCOMPARE(dd.cross_count, 1LL);
                 RCOMPARE(dd.rank_map.value(0).size(), size_t(1));
@@ -391,7 +391,7 @@ void tst_zebDistributedGraphTopology::decompositionInvariants()
         const qlonglong first = g.mapper()->firstIndex(wid), last = g.mapper()->lastIndex(wid);
         // Interior rows are own vertices without a later-rank neighbour.
         for (qlonglong i = 0; i < dd.own_count; ++i) {
-            const qlonglong v = dd.row_ids[size_t(i)];
+            const qlonglong v = dd.row_ids[i];
             RCHECK(v >= first && v <= last);
             for (qlonglong u : g[v])
                 RCHECK(u <= last);
