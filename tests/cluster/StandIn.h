@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
@@ -81,10 +82,12 @@ inline QJsonObject jsonObject(const QByteArray &json)
     return QJsonDocument::fromJson(json).object();
 }
 
-// Wrapper scripts left next to the test program by the managers that keep them.
-inline void removeWrapperScripts(const QString &dir)
+// Removes the wrapper scripts a tool was given, when the manager left them
+// behind; other tests' scripts in the same folder are left alone.
+inline void removeWrapperScripts(const QStringList &arguments)
 {
-    const QStringList scripts = QDir(dir).entryList({QStringLiteral("zebDistributedServerScript*")}, QDir::Files);
-    for (const QString &name : scripts)
-        QFile::remove(QDir(dir).filePath(name));
+    for (const QString &argument : arguments) {
+        if (QFileInfo(argument).fileName().startsWith(QLatin1String("zebDistributedServerScript")))
+            QFile::remove(argument);
+    }
 }

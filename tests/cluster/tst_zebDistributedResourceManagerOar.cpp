@@ -39,9 +39,9 @@ void tst_zebDistributedResourceManagerOar::initTestCase()
 
 void tst_zebDistributedResourceManagerOar::cleanup()
 {
+    removeWrapperScripts(m_standIn->arguments("oarsub"));
     for (const char *tool : {"oarsub", "oardel", "oarstat", "oarnodes"})
         m_standIn->forget(QLatin1String(tool));
-    removeWrapperScripts(QCoreApplication::applicationDirPath());
 }
 
 void tst_zebDistributedResourceManagerOar::submitArguments_data()
@@ -171,6 +171,7 @@ void tst_zebDistributedResourceManagerOar::applicationScript()
     QFile firstScript(first.at(2));
     QVERIFY(firstScript.open(QIODevice::ReadOnly));
     QVERIFY(firstScript.readAll().endsWith("/bin/solver -n 4"));
+    QFile::remove(first.at(2));
 }
 
 void tst_zebDistributedResourceManagerOar::deljob()

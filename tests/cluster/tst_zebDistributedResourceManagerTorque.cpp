@@ -38,9 +38,9 @@ void tst_zebDistributedResourceManagerTorque::initTestCase()
 
 void tst_zebDistributedResourceManagerTorque::cleanup()
 {
+    removeWrapperScripts(m_standIn->arguments("qsub"));
     for (const char *tool : {"qsub", "qdel", "qstat", "pbsnodes"})
         m_standIn->forget(QLatin1String(tool));
-    removeWrapperScripts(QCoreApplication::applicationDirPath());
 }
 
 void tst_zebDistributedResourceManagerTorque::submitArguments_data()
