@@ -7,7 +7,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 ./scripts/setup.sh
-./scripts/build.sh build
+./scripts/build.sh build -DZEB_INSTALL_PREFIX="$top/build/prefix"
 bin=build/bin
 
 step() {
