@@ -43,8 +43,7 @@ inline bool isZero(const QVariant &value)
     return value.isValid() && value == QVariant(0);
 }
 
-} // namespace
-
+// The XML report a Torque command prints; an empty document when the command fails.
 QDomDocument getXML(const QString &program, const QStringList &arguments)
 {
     QDomDocument document;
@@ -58,6 +57,8 @@ QDomDocument getXML(const QString &program, const QStringList &arguments)
         zebLogDebug() << "Error retrieving xml output out of torque " << message;
     return document;
 }
+
+} // namespace
 
 zebDistributedResourceManagerTorque::zebDistributedResourceManagerTorque()
     : d(new zebDistributedResourceManagerTorquePrivate)
