@@ -85,8 +85,11 @@ void tst_zebDistributedSlurmCluster::jobLifecycle()
     const qint64 number = id.toLongLong(&numeric);
     QVERIFY2(numeric, qPrintable(id));
 
+    // sinfo runs before squeue and Slurm updates the node a moment after the
+    // job: wait until both tell of the running job.
     const QJsonObject running = waitForStatus([&](const QJsonObject &d) {
-        return job(d, number).value("state").toString() == QLatin1String("running");
+        return job(d, number).value("state").toString() == QLatin1String("running")
+            && d.value("nodes").toArray().at(0).toObject().value("state").toString() == QLatin1String("busy");
     });
     const QJsonObject record = job(running, number);
     QCOMPARE(record.value("state").toString(), QString("running"));
