@@ -160,9 +160,10 @@ QString zebDistributedResourceManagerOar::submit(QString input)
     static const QRegularExpression jobId(QStringLiteral("OAR_JOB_ID=(\\d+)"));
     const QRegularExpressionMatch match = oarsub.run(true) ? jobId.match(oarsub.output()) : QRegularExpressionMatch();
     if (!match.hasMatch()) {
-        if (oarsub.outcome() == zebDistributedBatchCommand::Succeeded)
+        if (oarsub.outcome() == zebDistributedBatchCommand::Succeeded) {
             zebLogError() << "zebDistributedResourceManagerOar::submit(QString): no OAR_JOB_ID= in the output of oarsub"
                           << oarsub.output();
+        }
         if (!wrapper.isEmpty())
             QFile::remove(wrapper);
         return QStringLiteral("ERROR");

@@ -99,8 +99,9 @@ QByteArray zebDistributedResourceManagerSlurm::statusDocument(const QString &sin
         const QString &line = sinfoLines.at(i);
         const QRegularExpressionMatch match = nodeLine.match(line);
         if (!match.hasMatch()) {
-            if (!line.isEmpty())
+            if (!line.isEmpty()) {
                 zebLogInfo() << "slurm sinfo: skip line" << line;
+            }
             continue;
         }
         // sinfo lists a node once for each of its partitions.
@@ -117,8 +118,9 @@ QByteArray zebDistributedResourceManagerSlurm::statusDocument(const QString &sin
         const QString &line = squeueLines.at(i);
         const QRegularExpressionMatch match = jobLine.match(line);
         if (!match.hasMatch()) {
-            if (!line.isEmpty())
+            if (!line.isEmpty()) {
                 zebLogInfo() << "slurm squeue: skip line" << line;
+            }
             continue;
         }
         if (match.captured(5) == QLatin1String("R"))

@@ -53,8 +53,9 @@ QDomDocument getXML(const QString &program, const QStringList &arguments)
     if (!command.run(false))
         return document;
     QString message;
-    if (!document.setContent(command.output(), false, &message))
+    if (!document.setContent(command.output(), false, &message)) {
         zebLogDebug() << "Error retrieving xml output out of torque " << message;
+    }
     return document;
 }
 
