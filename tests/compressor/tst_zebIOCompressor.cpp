@@ -112,6 +112,7 @@ private slots:
     void closeWithoutWrite();
     void flushMakesDataReadable();
     void bytesAvailableInsideStream();
+    void mixedLineAndBlockReads();
     void reopenInOtherDirection();
     void deviceDestroyedFirst();
     void detachedDeviceDestroyed();
@@ -440,6 +441,30 @@ void tst_zebIOCompressor::bytesAvailableInsideStream()
     char chunk[10];
     QCOMPARE(compressor.read(chunk, sizeof chunk), qint64(10));
     QCOMPARE(compressor.bytesAvailable(), qint64(1));
+}
+
+void tst_zebIOCompressor::mixedLineAndBlockReads()
+{
+    const QByteArray payload = textBytes();
+    QBuffer buffer;
+    buffer.setData(compress(payload, zebIOCompressor::GzipStream));
+    zebIOCompressor compressor(&buffer);
+    compressor.setStreamFormat(zebIOCompressor::GzipStream);
+    QVERIFY(compressor.open(QIODevice::ReadOnly));
+    QByteArray back;
+    char c;
+    for (int round = 0; !compressor.atEnd(); ++round) {
+        switch (round % 3) {
+        case 0: back += compressor.readLine(); break;
+        case 1: back += compressor.read(777); break;
+        default:
+            if (compressor.getChar(&c))
+                back += c;
+            break;
+        }
+    }
+    QCOMPARE(back.size(), payload.size());
+    QVERIFY(back == payload);
 }
 
 void tst_zebIOCompressor::reopenInOtherDirection()
