@@ -6,10 +6,7 @@
 #include "zebCorePluginFactoryPrivate.h"
 
 #include <zebLog.h>
-#if __has_include(<zebMetaType.h>)
-#include <zebMetaType.h>
-#define ZEB_PLUGIN_FACTORY_HAS_META_TYPE 1
-#endif
+#include <zebMetaTypeHandler.h>
 
 #include <QHash>
 #include <QString>
@@ -17,29 +14,8 @@
 #include <QVariant>
 
 #include <functional>
-#include <type_traits>
 
 class QWidget;
-
-namespace zebCorePluginFactoryDetail {
-// The variant of a new object, typed as a pointer to its most derived
-// registered class when T is a QObject.
-template <typename T>
-QVariant variantFromObject(T *object)
-{
-#ifdef ZEB_PLUGIN_FACTORY_HAS_META_TYPE
-    return zebMetaTypeHandler<T *, true>::variantFromValue(object);
-#else
-    if constexpr (std::is_base_of<QObject, T>::value) {
-        const QByteArray name = QByteArray(object->metaObject()->className()) + '*';
-        const int type = QMetaType::type(name.constData());
-        if (type != QMetaType::UnknownType)
-            return QVariant(type, &object);
-    }
-    return QVariant::fromValue(object);
-#endif
-}
-} // namespace zebCorePluginFactoryDetail
 
 // Declares <concept>PluginFactory, the factory of a concept.
 #define ZEB_DECLARE_PLUGIN_FACTORY(concept, exportMacro)                           \
@@ -135,8 +111,8 @@ T *zebCorePluginFactory<T>::create(const QString &key) const
             return nullptr;
         }
     }
-    if (object)
-        d->touch(zebCorePluginFactoryDetail::variantFromObject(object));
+    if (object && d->announces())
+        d->touch(zebMetaTypeHandler<T *>::variantFromValue(object));
     return object;
 }
 
