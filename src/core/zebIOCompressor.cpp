@@ -345,7 +345,7 @@ qint64 zebIOCompressorPrivate::inflateInto(char *data, qint64 maxSize)
         if (status == Z_NEED_DICT || status == Z_DATA_ERROR || status == Z_MEM_ERROR || status == Z_STREAM_ERROR) {
             state = Failed;
             setZlibError(QStringLiteral("Internal zlib error when decompressing: "),
-                         status == Z_NEED_DICT ? Z_DATA_ERROR : status);
+                         status);
             return -1;
         }
         if (status == Z_BUF_ERROR)
