@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
+#include <vector>
 
 // Counts every construction and destruction of its kind, and how many copies
 // separate a value from the one the test made.
@@ -92,6 +94,7 @@ private slots:
     void rawSetters();
     void rawCopies();
     void rawLifetimes();
+    void sharedAcrossThreads();
 
 private:
     template <typename T, qint64 P>
@@ -1574,6 +1577,56 @@ void tst_zebArray::rawLifetimes()
         QCOMPARE(buf[3].value, 4);
     }
     QCOMPARE(Complex::alive(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Threads
+
+void tst_zebArray::sharedAcrossThreads()
+{
+    // Copies that share one header live on different threads: each reads the
+    // shared elements, then writes its own copy while the others still read
+    // or let go of theirs.
+    zebArray<double> source;
+    for (int i = 0; i < 1000; ++i)
+        source.append(i);
+    const double expectedSum = 999.0 * 1000.0 / 2.0;
+    double buffer[64];
+    for (int i = 0; i < 64; ++i)
+        buffer[i] = i;
+    const zebArray<double> view = zebArray<double>::fromRawData(buffer, 64);
+
+    QVector<double> sums(8, 0.0);
+    QVector<double> lasts(8, 0.0);
+    // std::thread rather than QThread: its join is visible to ThreadSanitizer.
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        zebArray<double> copy(source);
+        zebArray<double> viewCopy(view);
+        threads.emplace_back([t, copy, viewCopy, &sums, &lasts]() mutable {
+            double s = 0;
+            for (qlonglong i = 0; i < copy.size(); ++i)
+                s += copy.at(i);
+            for (int round = 0; round < 50; ++round) {
+                zebArray<double> local(copy);
+                local[0] = t;
+                local.append(double(round));
+                viewCopy[1] = t;
+            }
+            copy[0] = -1.0;
+            copy.append(double(t));
+            sums[t] = s;
+            lasts[t] = copy.last() + viewCopy.at(1);
+        });
+    }
+    source.clear();
+    for (std::thread &thread : threads)
+        thread.join();
+    for (int t = 0; t < 8; ++t) {
+        QCOMPARE(sums.at(t), expectedSum);
+        QCOMPARE(lasts.at(t), 2.0 * t);
+    }
+    QCOMPARE(buffer[1], 1.0);
 }
 
 QTEST_GUILESS_MAIN(tst_zebArray)
