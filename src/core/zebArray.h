@@ -120,8 +120,9 @@ public:
 
     void detach()
     {
+        // The log line of a detach names this function, not the slow path.
         if (Q_UNLIKELY(!isDetached()))
-            detachShared();
+            detachShared(Q_FUNC_INFO);
     }
     void reserve(qlonglong size);
     void squeeze();
@@ -229,7 +230,7 @@ private:
     template <qint64 OtherSize>
     zebArray &assign(const zebArray<T, OtherSize> &other);
     void copyData(Data *other, bool otherIsRawData, bool otherReadOnly);
-    Q_NEVER_INLINE Q_DECL_COLD_FUNCTION void detachShared();
+    Q_NEVER_INLINE Q_DECL_COLD_FUNCTION void detachShared(const char *signature);
     // Small plain values travel in registers (Kind::SlowParameter), so that
     // the caller's value need not live in memory; a copy is also immune to
     // the growth. A template, so that the class can be declared over an

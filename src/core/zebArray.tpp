@@ -367,7 +367,7 @@ void zebArray<T, P>::installRawData(T *data, qlonglong size, bool readOnly)
 // Storage
 
 template <typename T, qint64 P>
-void zebArray<T, P>::detachShared()
+void zebArray<T, P>::detachShared(const char *signature)
 {
     if (d->capacity() == 0) {
         Data *x = newInlineHeader();
@@ -377,7 +377,7 @@ void zebArray<T, P>::detachShared()
         m_rawReadOnly = false;
         return;
     }
-    zebLogDebug() << Q_FUNC_INFO << "detaching array of size " << d->size;
+    zebLogDebug() << signature << "detaching array of size " << d->size;
     reallocData(d->size, d->capacity());
 }
 

@@ -555,7 +555,7 @@ void tst_zebArray::detachLogsOnce()
         QCOMPARE(model.rowCount() - rows, expected);
         if (expected) {
             const QString line = model.data(model.index(model.rowCount() - 1)).toString();
-            QVERIFY2(line.contains("detaching array of size ") && line.contains("20"), qPrintable(line));
+            QVERIFY2(line.contains("detach()") && line.contains("detaching array of size ") && line.contains("20"), qPrintable(line));
         }
         // Growth of a shared array and detaching an empty one log nothing.
         zebArray<double> c(a);
