@@ -13,7 +13,8 @@ if ! command -v clang++ >/dev/null 2>&1; then
     echo "fuzz: clang++ is missing, fuzz targets skipped"
     exit 0
 fi
-./scripts/build.sh build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+fuzz_targets=$(for f in fuzz/fuzz_*.cpp; do basename "$f" .cpp; done)
+ZEB_TARGETS="$fuzz_targets" ./scripts/build.sh build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DZEB_BUILD_FUZZ=ON -DZEB_BUILD_TESTS=OFF -DZEB_BUILD_BENCH=OFF -DZEB_BUILD_EXAMPLES=OFF \
     -DZEB_SANITIZE=address,undefined -DCMAKE_BUILD_TYPE=RelWithDebInfo
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1

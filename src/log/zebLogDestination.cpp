@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QTextStream>
 
 #include <cstdio>
 
@@ -26,14 +25,25 @@ class zebLogDestinationFilePrivate
 public:
     QFile file;
     qint64 maxFileSize = 0;
-    QTextStream stream;
+    // Bytes in the open file: kept here so that a line costs one write, not
+    // a stat and a write. Only this destination appends to its file.
+    qint64 size = 0;
 
     bool open()
     {
-        if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        // Unbuffered: every line is flushed anyway, so the device's own
+        // buffer would only add a copy.
+        if (file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered)) {
+            size = file.size();
             return true;
+        }
         qDebug() << "Unable to open" << file.fileName() << "for writing";
         return false;
+    }
+
+    qint64 currentSize() const
+    {
+        return file.isOpen() ? size : QFileInfo(file.fileName()).size();
     }
 };
 
@@ -46,12 +56,10 @@ zebLogDestinationFile::zebLogDestinationFile(const QString &path, qint64 maxFile
     if (!dir.exists())
         dir.mkpath(QStringLiteral("."));
     d->open();
-    d->stream.setDevice(&d->file);
 }
 
 zebLogDestinationFile::~zebLogDestinationFile()
 {
-    d->stream.flush();
     d->file.close();
     delete d;
 }
@@ -63,9 +71,8 @@ void zebLogDestinationFile::setMaxFileSize(qint64 maxFileSize)
 
 void zebLogDestinationFile::write(const QString &line)
 {
-    if (d->file.size() + line.size() > d->maxFileSize) {
+    if (d->currentSize() + line.size() > d->maxFileSize) {
         qDebug() << "Max log file size reached" << d->maxFileSize << ", rotate log file";
-        d->stream.flush();
         d->file.close();
         const QString old = d->file.fileName() + QLatin1String(".old");
         // Only a file is rotated: a directory in the log's place stays put.
@@ -75,11 +82,15 @@ void zebLogDestinationFile::write(const QString &line)
             QFile::rename(d->file.fileName(), old);
         }
         d->open();
-        // The device is the same object; the stream only needs its state reset.
-        d->stream.setDevice(&d->file);
     }
-    d->stream << line << Qt::endl;
-    d->stream.flush();
+    if (!d->file.isOpen())
+        return;
+    // The text stream's default encoding is the locale's; lines end in '\n'.
+    QByteArray bytes = line.toLocal8Bit();
+    bytes.append('\n');
+    const qint64 written = d->file.write(bytes);
+    if (written > 0)
+        d->size += written;
 }
 
 QString zebLogPath(QCoreApplication *)

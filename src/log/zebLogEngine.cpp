@@ -2,16 +2,37 @@
 
 #include <QDateTime>
 
+
+// One record's state. Building a QDebug creates a text stream and a QObject
+// behind it, which costs more than the rest of a record, so each thread keeps
+// one of these and resets it for every record it makes.
 class zebLogEnginePrivate
 {
 public:
-    explicit zebLogEnginePrivate(zebLog::Level l, bool r) : level(l), stream(&buffer), redirected(r) {}
-
-    zebLog::Level level;
     QString buffer;
-    QDebug stream;
-    bool redirected;
+    QDebug stream{&buffer};
+    QString line;
+    zebLog::Level level = zebLog::Info;
+    bool redirected = false;
+    bool busy = false;
+    bool owned = false;
 };
+
+namespace {
+
+zebLogEnginePrivate *takeRecord()
+{
+    thread_local zebLogEnginePrivate record;
+    if (!record.busy)
+        return &record;
+    // A record made while another is being built on this thread (a streamed
+    // value or a destination that logs) gets one of its own.
+    zebLogEnginePrivate *own = new zebLogEnginePrivate;
+    own->owned = true;
+    return own;
+}
+
+}
 
 QString zebLogLevel2String(zebLog::Level level)
 {
@@ -45,17 +66,20 @@ QString currentDateText()
 
 }
 
-zebLogEngine::zebLogEngine(zebLog::Level level, bool redirected)
-    : d(new zebLogEnginePrivate(level, redirected))
+zebLogEngine::zebLogEngine(zebLog::Level level, bool redirected) : d(takeRecord())
 {
+    d->busy = true;
+    d->level = level;
+    d->redirected = redirected;
+    d->buffer.truncate(0);
+    d->stream.resetFormat();
 }
 
 zebLogEngine::~zebLogEngine()
 {
-    const QString levelText = QString::fromLocal8Bit(zebLogLevel2String(d->level).toLocal8Bit());
-    QString line;
-    line.reserve(levelText.size() + 32 + d->buffer.size());
-    line += levelText;
+    QString &line = d->line;
+    line.truncate(0);
+    line += zebLogLevel2String(d->level);
     line += QLatin1String(" - ");
     line += currentDateText();
     line += QLatin1String(" - ");
@@ -68,7 +92,9 @@ zebLogEngine::~zebLogEngine()
         logger.write(line);
 
     const bool fatal = d->level == zebLog::Fatal;
-    delete d;
+    d->busy = false;
+    if (d->owned)
+        delete d;
     // The logger's lock is released by now, so a message handler that logs
     // while the process ends cannot hang on it.
     if (fatal)

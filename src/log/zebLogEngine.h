@@ -31,7 +31,7 @@ ZEBLOG_EXPORT QString zebLogLevel2String(zebLog::Level level);
 // Call sites. Nothing after the macro is evaluated when the logger's level
 // is above the macro's level.
 #define ZEB_LOG_AT(lvl) \
-    if (zebLogger::instance().level() > (lvl)) {} else zebLogEngine((lvl), false).stream()
+    if (!zebLogger::isEnabled(lvl)) {} else zebLogEngine((lvl), false).stream()
 
 #define zebLogTrace() ZEB_LOG_AT(zebLog::Trace)
 #define zebLogDebug() ZEB_LOG_AT(zebLog::Debug)

@@ -6,7 +6,6 @@
 #include "zebLogDestinationModel.h"
 #include "zebLogEngine.h"
 
-#include <QMutexLocker>
 
 #include <iostream>
 
@@ -33,6 +32,8 @@ redirectStream::int_type redirectStream::overflow(int_type c)
     return c;
 }
 
+std::atomic<int> zebLogger::s_level{zebLog::Info};
+
 zebLogger &zebLogger::instance()
 {
     static zebLogger logger;
@@ -51,11 +52,6 @@ zebLogger::~zebLogger()
     delete d;
 }
 
-zebLog::Level zebLogger::level() const
-{
-    return zebLog::Level(d->level.load(std::memory_order_relaxed));
-}
-
 QString zebLogger::levelString() const
 {
     switch (level()) {
@@ -71,7 +67,7 @@ QString zebLogger::levelString() const
 
 void zebLogger::setLevel(zebLog::Level level)
 {
-    d->level.store(level, std::memory_order_relaxed);
+    s_level.store(level, std::memory_order_relaxed);
 }
 
 void zebLogger::setLevel(QString level)
@@ -90,26 +86,26 @@ void zebLogger::setLevel(QString level)
 
 void zebLogger::attachConsole()
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::recursive_mutex> lock(d->mutex);
     d->destinations.append(d->console);
 }
 
 void zebLogger::attachConsole(zebLog::Level level)
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::recursive_mutex> lock(d->mutex);
     d->destinations.append(d->console);
     d->ownLevels.insert(d->console, level);
 }
 
 void zebLogger::detachConsole()
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::recursive_mutex> lock(d->mutex);
     d->destinations.removeOne(d->console);
 }
 
 void zebLogger::attachFile(const QString &path, qint64 maxFileSize)
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::recursive_mutex> lock(d->mutex);
     if (d->files.contains(path))
         return;
     zebLogDestinationPtr file(new zebLogDestinationFile(path, maxFileSize));
@@ -119,7 +115,7 @@ void zebLogger::attachFile(const QString &path, qint64 maxFileSize)
 
 void zebLogger::detachFile(const QString &path)
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::recursive_mutex> lock(d->mutex);
     auto it = d->files.find(path);
     if (it == d->files.end())
         return;
@@ -132,7 +128,7 @@ void zebLogger::attachModel(zebLogModel *model)
 {
     if (!model)
         return;
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::recursive_mutex> lock(d->mutex);
     if (d->models.contains(model))
         return;
     zebLogDestinationPtr destination(new zebLogDestinationModel(model));
@@ -142,7 +138,7 @@ void zebLogger::attachModel(zebLogModel *model)
 
 void zebLogger::detachModel(zebLogModel *model)
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::recursive_mutex> lock(d->mutex);
     auto it = d->models.find(model);
     if (it == d->models.end())
         return;
@@ -153,7 +149,7 @@ void zebLogger::detachModel(zebLogModel *model)
 
 void zebLogger::write(const QString &line)
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::recursive_mutex> lock(d->mutex);
     // A copy, so that a destination that attaches or detaches from inside
     // its write (same thread, recursive lock) does not break the walk.
     const QList<zebLogDestinationPtr> destinations = d->destinations;
@@ -163,7 +159,7 @@ void zebLogger::write(const QString &line)
 
 void zebLogger::write(const QString &line, zebLog::Level level)
 {
-    QMutexLocker lock(&d->mutex);
+    std::lock_guard<std::recursive_mutex> lock(d->mutex);
     const QList<zebLogDestinationPtr> destinations = d->destinations;
     for (const zebLogDestinationPtr &destination : destinations) {
         auto own = d->ownLevels.constFind(destination);

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <atomic>
+
 class zebLogModel;
 class zebLoggerPrivate;
 
@@ -15,7 +17,9 @@ class ZEBLOG_EXPORT zebLogger
 public:
     static zebLogger &instance();
 
-    zebLog::Level level() const;
+    zebLog::Level level() const { return zebLog::Level(s_level.load(std::memory_order_relaxed)); }
+    // The test every call site makes before it builds a line: one load, one compare.
+    static bool isEnabled(zebLog::Level level) { return s_level.load(std::memory_order_relaxed) <= level; }
     QString levelString() const;
     void setLevel(zebLog::Level level);
     void setLevel(QString level);
@@ -46,4 +50,6 @@ private:
 
     friend class zebLogEngine;
     zebLoggerPrivate *d;
+    // The level lives outside the private object so call sites read it inline.
+    static std::atomic<int> s_level;
 };

@@ -5,10 +5,10 @@
 
 #include <QHash>
 #include <QList>
-#include <QRecursiveMutex>
 #include <QSharedPointer>
 
 #include <atomic>
+#include <mutex>
 #include <ostream>
 #include <streambuf>
 
@@ -36,8 +36,6 @@ using zebLogDestinationPtr = QSharedPointer<zebLogDestination>;
 class zebLoggerPrivate
 {
 public:
-    // Read by every call site without a lock.
-    std::atomic<int> level{zebLog::Info};
     QHash<zebLogDestinationPtr, zebLog::Level> ownLevels;
     zebLogDestinationPtr console;
     QHash<QString, zebLogDestinationPtr> files;
@@ -45,8 +43,9 @@ public:
     QList<zebLogDestinationPtr> destinations;
     // Guards the hand-over of lines and every change of the tables above.
     // Recursive so that a destination whose write makes a record on the same
-    // thread (a model's views, say) cannot deadlock the logger.
-    QRecursiveMutex mutex;
+    // thread (a model's views, say) cannot deadlock the logger. A standard
+    // mutex, so that thread checkers see every hand-over.
+    std::recursive_mutex mutex;
     redirectStream *cerrRedirect = nullptr;
     redirectStream *coutRedirect = nullptr;
 };

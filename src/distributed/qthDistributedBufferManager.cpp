@@ -1,0 +1,357 @@
+#include "qthDistributedBufferManager.h"
+
+#include "zebDistributedCommunicator.h"
+
+#include <zebLog.h>
+
+#include <QReadLocker>
+#include <QReadWriteLock>
+#include <QVarLengthArray>
+#include <QWriteLocker>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// The lock epochs the calling thread holds, on any manager. Almost always
+// empty or one entry long; it is searched only when a rank's flag says that
+// some epoch is open on its buffer.
+struct HeldEpoch
+{
+    const void *manager;
+    qlonglong rank;
+    bool write;
+};
+thread_local QVarLengthArray<HeldEpoch, 4> heldEpochs;
+
+int findEpoch(const void *manager, qlonglong rank)
+{
+    for (int i = 0, n = heldEpochs.size(); i < n; ++i) {
+        if (heldEpochs[i].manager == manager && heldEpochs[i].rank == rank)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+class qthDistributedBufferManagerPrivate
+{
+public:
+    // One record per rank, each on cache lines of its own so that ranks
+    // working on their own buffers do not contend.
+    struct alignas(64) Rank
+    {
+        char *buffer = nullptr;
+        QReadWriteLock lock{QReadWriteLock::NonRecursive};
+        // Number of lock epochs open on this buffer (0 or 1 under the
+        // single-holder protocol the containers follow).
+        std::atomic<int> flag{0};
+    };
+
+    bool validRank(qlonglong rank) const { return rank >= 0 && rank < rankCount; }
+    bool holdsEpoch(qlonglong rank) const
+    {
+        return ranks[rank].flag.load(std::memory_order_acquire) != 0 && findEpoch(this, rank) >= 0;
+    }
+
+    zebDistributedCommunicator *communicator = nullptr;
+    qlonglong rankCount = 0;
+    std::atomic<qlonglong> objectSize{0};
+    std::unique_ptr<Rank[]> ranks;
+};
+
+namespace {
+
+// Runs an access to one rank's buffer: directly inside the calling thread's
+// own epoch on it, else under the buffer's lock for the access's duration.
+template <bool Write, typename F>
+void access(qthDistributedBufferManagerPrivate *d, qlonglong rank, F &&f)
+{
+    auto &r = d->ranks[rank];
+    if (d->holdsEpoch(rank)) {
+        f(r.buffer);
+    } else if (Write) {
+        QWriteLocker locker(&r.lock);
+        f(r.buffer);
+    } else {
+        QReadLocker locker(&r.lock);
+        f(r.buffer);
+    }
+}
+
+} // namespace
+
+qthDistributedBufferManager::qthDistributedBufferManager(zebDistributedCommunicator *communicator)
+    : d(new qthDistributedBufferManagerPrivate)
+{
+    d->communicator = communicator;
+    d->rankCount = communicator ? communicator->size() : 1;
+    d->ranks.reset(new qthDistributedBufferManagerPrivate::Rank[size_t(d->rankCount)]);
+}
+
+qthDistributedBufferManager::~qthDistributedBufferManager()
+{
+    // Epochs still held by this thread would otherwise match a later manager
+    // created at the same address.
+    for (int i = heldEpochs.size() - 1; i >= 0; --i) {
+        if (heldEpochs[i].manager == d)
+            heldEpochs.remove(i);
+    }
+    delete d;
+}
+
+bool qthDistributedBufferManager::shouldCache(const qint32 &)
+{
+    return false;
+}
+
+void *qthDistributedBufferManager::allocate(qlonglong objectSize, qlonglong capacity, int metatype)
+{
+    Q_UNUSED(metatype);
+    if (capacity == 0)
+        return nullptr;
+    const bool bad = capacity < 0 || objectSize <= 0;
+    qlonglong bytes = 0;
+    const bool overflow = !bad && __builtin_mul_overflow(objectSize, capacity, &bytes);
+
+    d->communicator->barrier();
+    const int me = d->communicator->wid();
+    char *buffer = nullptr;
+    if (bad || overflow) {
+        zebLogError() << "qthDistributedBufferManager::allocate(qlonglong, qlonglong, int): bad size" << objectSize
+                      << "x" << capacity << ", nothing allocated";
+    } else {
+        d->objectSize.store(objectSize, std::memory_order_relaxed);
+        buffer = static_cast<char *>(std::malloc(size_t(bytes)));
+        if (!buffer)
+            zebLogError() << "qthDistributedBufferManager::allocate(qlonglong, qlonglong, int): unable to allocate"
+                          << bytes << "bytes";
+        access<true>(d, me, [&](char *&) { d->ranks[me].buffer = buffer; });
+    }
+    d->communicator->barrier();
+    return buffer;
+}
+
+void qthDistributedBufferManager::deallocate(void *buffer, qlonglong objectSize)
+{
+    Q_UNUSED(objectSize);
+    if (!buffer)
+        return;
+    d->communicator->barrier();
+    const int me = d->communicator->wid();
+    access<true>(d, me, [&](char *&) {
+        auto &r = d->ranks[me];
+        if (r.buffer == buffer) {
+            std::free(r.buffer);
+            // Forget the buffer, so that a second release frees nothing twice.
+            r.buffer = nullptr;
+            d->objectSize.store(0, std::memory_order_relaxed);
+        }
+    });
+    d->communicator->barrier();
+}
+
+void qthDistributedBufferManager::rlock(qlonglong wid)
+{
+    if (!d->validRank(wid)) {
+        zebLogError() << "qthDistributedBufferManager::rlock(qlonglong): bad rank" << wid;
+        return;
+    }
+    if (findEpoch(d, wid) >= 0)
+        return;
+    auto &r = d->ranks[wid];
+    r.lock.lockForRead();
+    r.flag.fetch_add(1, std::memory_order_acq_rel);
+    heldEpochs.append({d, wid, false});
+}
+
+void qthDistributedBufferManager::wlock(qlonglong wid)
+{
+    if (!d->validRank(wid)) {
+        zebLogError() << "qthDistributedBufferManager::wlock(qlonglong): bad rank" << wid;
+        return;
+    }
+    const int held = findEpoch(d, wid);
+    if (held >= 0) {
+        if (!heldEpochs[held].write)
+            zebLogError() << "qthDistributedBufferManager::wlock(qlonglong): this thread holds a read lock on rank"
+                          << wid << ", it cannot be turned into a write lock";
+        return;
+    }
+    // The flag goes up only once the lock is held, so the epoch and its
+    // holder are recorded together.
+    auto &r = d->ranks[wid];
+    r.lock.lockForWrite();
+    r.flag.fetch_add(1, std::memory_order_acq_rel);
+    heldEpochs.append({d, wid, true});
+}
+
+void qthDistributedBufferManager::unlock(qlonglong wid)
+{
+    if (!d->validRank(wid)) {
+        zebLogError() << "qthDistributedBufferManager::unlock(qlonglong): bad rank" << wid;
+        return;
+    }
+    const int held = findEpoch(d, wid);
+    if (held < 0) {
+        zebLogWarn() << "qthDistributedBufferManager::unlock(qlonglong): this thread holds no lock on rank" << wid;
+        return;
+    }
+    heldEpochs.remove(held);
+    auto &r = d->ranks[wid];
+    r.flag.fetch_sub(1, std::memory_order_acq_rel);
+    r.lock.unlock();
+}
+
+void qthDistributedBufferManager::rlock()
+{
+    d->communicator->barrier();
+    const int me = d->communicator->wid();
+    if (findEpoch(d, me) < 0)
+        rlock(me);
+    d->communicator->barrier();
+}
+
+void qthDistributedBufferManager::wlock()
+{
+    d->communicator->barrier();
+    const int me = d->communicator->wid();
+    if (findEpoch(d, me) < 0)
+        wlock(me);
+    d->communicator->barrier();
+}
+
+void qthDistributedBufferManager::unlock()
+{
+    d->communicator->barrier();
+    const int me = d->communicator->wid();
+    if (findEpoch(d, me) >= 0)
+        unlock(me);
+    d->communicator->barrier();
+}
+
+bool qthDistributedBufferManager::locked(qlonglong wid)
+{
+    return d->validRank(wid) && d->ranks[wid].flag.load(std::memory_order_acquire) > 0;
+}
+
+void qthDistributedBufferManager::get(qint32 from, qlonglong position, void *array, qlonglong count)
+{
+    if (!d->validRank(from) || position < 0 || count < 0) {
+        zebLogError() << "qthDistributedBufferManager::get(qint32, qlonglong, void*, qlonglong): bad rank" << from
+                      << "position" << position << "or count" << count;
+        return;
+    }
+    const qlonglong size = d->objectSize.load(std::memory_order_relaxed);
+    access<false>(d, from, [&](char *buffer) {
+        if (buffer)
+            std::memcpy(array, buffer + position * size, size_t(count * size));
+        else
+            zebLogError() << "qthDistributedBufferManager::get(qint32, qlonglong, void*, qlonglong): rank" << from
+                          << "has no buffer";
+    });
+}
+
+void qthDistributedBufferManager::put(qint32 dest, qlonglong position, void *array, qlonglong count)
+{
+    if (!d->validRank(dest) || position < 0 || count < 0) {
+        zebLogError() << "qthDistributedBufferManager::put(qint32, qlonglong, void*, qlonglong): bad rank" << dest
+                      << "position" << position << "or count" << count;
+        return;
+    }
+    const qlonglong size = d->objectSize.load(std::memory_order_relaxed);
+    access<true>(d, dest, [&](char *buffer) {
+        if (buffer)
+            std::memcpy(buffer + position * size, array, size_t(count * size));
+        else
+            zebLogError() << "qthDistributedBufferManager::put(qint32, qlonglong, void*, qlonglong): rank" << dest
+                          << "has no buffer";
+    });
+}
+
+namespace {
+
+using ElementOperation = void (zebDistributedBufferOperationManager::*)(char *, void *, qlonglong);
+
+void applyOperation(qthDistributedBufferManagerPrivate *d, zebDistributedBufferOperationManager *operations,
+                    ElementOperation operation, const char *context, qint32 dest, qlonglong position,
+                    void *array, qlonglong count)
+{
+    if (!d->validRank(dest) || position < 0 || count < 0) {
+        zebLogError() << context << "bad rank" << dest << "position" << position << "or count" << count;
+        return;
+    }
+    if (!operations) {
+        zebLogError() << context << "no operation manager installed (allocate<T>() installs one)";
+        return;
+    }
+    const qlonglong size = d->objectSize.load(std::memory_order_relaxed);
+    access<true>(d, dest, [&](char *buffer) {
+        if (buffer)
+            (operations->*operation)(buffer + position * size, array, count);
+        else
+            zebLogError() << context << "rank" << dest << "has no buffer";
+    });
+}
+
+} // namespace
+
+void qthDistributedBufferManager::addAssign(qint32 dest, qlonglong position, void *array, qlonglong count)
+{
+    applyOperation(d, operationManager, &zebDistributedBufferOperationManager::addAssign,
+                   "qthDistributedBufferManager::addAssign(qint32, qlonglong, void*, qlonglong):",
+                   dest, position, array, count);
+}
+
+void qthDistributedBufferManager::subAssign(qint32 dest, qlonglong position, void *array, qlonglong count)
+{
+    applyOperation(d, operationManager, &zebDistributedBufferOperationManager::subAssign,
+                   "qthDistributedBufferManager::subAssign(qint32, qlonglong, void*, qlonglong):",
+                   dest, position, array, count);
+}
+
+void qthDistributedBufferManager::mulAssign(qint32 dest, qlonglong position, void *array, qlonglong count)
+{
+    applyOperation(d, operationManager, &zebDistributedBufferOperationManager::mulAssign,
+                   "qthDistributedBufferManager::mulAssign(qint32, qlonglong, void*, qlonglong):",
+                   dest, position, array, count);
+}
+
+void qthDistributedBufferManager::divAssign(qint32 dest, qlonglong position, void *array, qlonglong count)
+{
+    applyOperation(d, operationManager, &zebDistributedBufferOperationManager::divAssign,
+                   "qthDistributedBufferManager::divAssign(qint32, qlonglong, void*, qlonglong):",
+                   dest, position, array, count);
+}
+
+bool qthDistributedBufferManager::compareAndSwap(qint32 dest, qlonglong position, void *array, void *compare)
+{
+    if (!d->validRank(dest) || position < 0) {
+        zebLogError() << "qthDistributedBufferManager::compareAndSwap(qint32, qlonglong, void*, void*): bad rank"
+                      << dest << "or position" << position;
+        return false;
+    }
+    if (!operationManager) {
+        zebLogError() << "qthDistributedBufferManager::compareAndSwap(qint32, qlonglong, void*, void*):"
+                      << "no operation manager installed (allocate<T>() installs one)";
+        return false;
+    }
+    char *buffer = d->ranks[dest].buffer;
+    if (!buffer) {
+        zebLogError() << "qthDistributedBufferManager::compareAndSwap(qint32, qlonglong, void*, void*): rank" << dest
+                      << "has no buffer";
+        return false;
+    }
+    // The operation manager's mutex serialises all compare-and-swaps.
+    return operationManager->compareAndSwap(buffer + position * d->objectSize.load(std::memory_order_relaxed),
+                                            array, compare);
+}
+
+bool qthDistributedBufferManager::canHandleOperationManager()
+{
+    return d->communicator->wid() == 0;
+}

@@ -1,0 +1,688 @@
+#include "qthDistributedCommunicator.h"
+
+#include "qthDistributedBarrier.h"
+#include "qthDistributedBufferManager.h"
+#include "qthDistributedLocalMessage.h"
+#include "qthDistributedRequest.h"
+#include "qthTask.h"
+#include "zebSpinLock.h"
+
+#include <zebLog.h>
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QThreadPool>
+#include <QVector>
+#include <QtDebug>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+namespace {
+
+// The rank of the calling thread, valid for one exec of one communicator:
+// every exec draws a new run id, so entries left by earlier runs never match.
+struct ThreadRank
+{
+    quint64 run = 0;
+    int wid = 0;
+};
+thread_local ThreadRank threadRank;
+std::atomic<quint64> lastRunId{0};
+
+// The messages waiting for one rank and the consumed message objects kept
+// for reuse; both guarded by the rank's spin lock. Each rank's record sits
+// on cache lines of its own.
+struct alignas(64) RankQueue
+{
+    zebSpinLock lock;
+    QVector<qthDistributedLocalMessage *> queue;
+    QVector<qthDistributedLocalMessage *> freeList;
+    // Bumped on every arrival, so a waiting receiver rescans only when
+    // something new came in.
+    std::atomic<quint64> arrivals{0};
+
+    ~RankQueue()
+    {
+        qDeleteAll(queue);
+        qDeleteAll(freeList);
+    }
+};
+
+// What a rank publishes for a collective: its send and receive blocks.
+struct alignas(64) CollectiveSlot
+{
+    const void *send = nullptr;
+    void *recv = nullptr;
+};
+
+template <typename T, bool Integral = std::is_integral<T>::value>
+struct Wrap { using type = T; };
+template <typename T>
+struct Wrap<T, true> { using type = std::make_unsigned_t<T>; };
+
+// Combines one incoming block into the accumulated one; integers wrap on
+// overflow instead of being undefined.
+template <typename T>
+void combine(zebDistributedCommunicator::OperationType operation, T *accumulated, const T *incoming, qlonglong count)
+{
+    using W = typename Wrap<T>::type;
+    switch (operation) {
+    case zebDistributedCommunicator::Min:
+        for (qlonglong i = 0; i < count; ++i)
+            accumulated[i] = incoming[i] < accumulated[i] ? incoming[i] : accumulated[i];
+        break;
+    case zebDistributedCommunicator::Max:
+        for (qlonglong i = 0; i < count; ++i)
+            accumulated[i] = incoming[i] > accumulated[i] ? incoming[i] : accumulated[i];
+        break;
+    case zebDistributedCommunicator::Sum:
+        for (qlonglong i = 0; i < count; ++i)
+            accumulated[i] = T(W(accumulated[i]) + W(incoming[i]));
+        break;
+    case zebDistributedCommunicator::Product:
+        for (qlonglong i = 0; i < count; ++i)
+            accumulated[i] = T(W(accumulated[i]) * W(incoming[i]));
+        break;
+    default:
+        break;
+    }
+}
+
+// Reduces the elements [begin, end) of all ranks' send blocks into the
+// root's receive block: the root's own block first, then the other ranks in
+// increasing order, so every element is combined in the same order whichever
+// rank computes it. Blocks of a few thousand elements keep the accumulated
+// part in the first-level cache while the ranks' blocks stream past.
+template <typename T>
+void reduceRange(const CollectiveSlot *published, int ranks, int root,
+                 zebDistributedCommunicator::OperationType operation, qlonglong begin, qlonglong end)
+{
+    constexpr qlonglong Block = 2048;
+    T *out = static_cast<T *>(published[root].recv);
+    const T *own = static_cast<const T *>(published[root].send);
+    for (qlonglong b = begin; b < end; b += Block) {
+        const qlonglong length = std::min(Block, end - b);
+        if (out != own)
+            std::memmove(out + b, own + b, size_t(length) * sizeof(T));
+        if (operation == zebDistributedCommunicator::None)
+            continue;
+        for (int r = 0; r < ranks; ++r) {
+            if (r != root)
+                combine<T>(operation, out + b, static_cast<const T *>(published[r].send) + b, length);
+        }
+    }
+}
+
+bool reduceTypeSupported(int type)
+{
+    switch (type) {
+    case QMetaType::Int:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool reduceOperationSupported(int operation)
+{
+    return unsigned(operation) <= unsigned(zebDistributedCommunicator::Product);
+}
+
+void reduceRangeOfType(int type, const CollectiveSlot *published, int ranks, int root,
+                       zebDistributedCommunicator::OperationType operation, qlonglong begin, qlonglong end)
+{
+    switch (type) {
+    case QMetaType::Int:
+        reduceRange<int>(published, ranks, root, operation, begin, end);
+        break;
+    case QMetaType::Long:
+        reduceRange<long>(published, ranks, root, operation, begin, end);
+        break;
+    case QMetaType::LongLong:
+        reduceRange<qlonglong>(published, ranks, root, operation, begin, end);
+        break;
+    case QMetaType::Float:
+        reduceRange<float>(published, ranks, root, operation, begin, end);
+        break;
+    case QMetaType::Double:
+        reduceRange<double>(published, ranks, root, operation, begin, end);
+        break;
+    default:
+        break;
+    }
+}
+
+void waitUntil(const std::atomic<int> &value, int expected)
+{
+    int round = 0;
+    while (value.load(std::memory_order_acquire) != expected)
+        zebSpinLock::relax(round);
+}
+
+} // namespace
+
+class qthDistributedCommunicatorPrivate
+{
+public:
+    bool validRank(int rank) const { return rank >= 0 && rank < rankCount.load(std::memory_order_relaxed); }
+    void resizeRanks(int n);
+    void deliver(int target, qthDistributedLocalMessage *message);
+    qthDistributedLocalMessage *takeMessage(int me, int source, int tag);
+    qthDistributedLocalMessage *recycledMessage(int target);
+    void recycle(int me, qthDistributedLocalMessage *message);
+
+    std::atomic<int> rankCount{1};
+    std::vector<std::unique_ptr<RankQueue>> ranks;
+    std::vector<CollectiveSlot> published;
+    std::atomic<int> copiesDone{0};
+    std::atomic<bool> active{false};
+    std::atomic<quint64> run{0};
+    QThreadPool pool;
+    QMutex mutex;
+    zebDistributedBufferManager *bufferManager = nullptr;
+    qthDistributedBarrier *barrier = nullptr;
+    bool initialized = false;
+    bool gui = false;
+};
+
+void qthDistributedCommunicatorPrivate::resizeRanks(int n)
+{
+    ranks.clear();
+    ranks.reserve(size_t(n));
+    for (int i = 0; i < n; ++i)
+        ranks.emplace_back(new RankQueue);
+    published.assign(size_t(n), CollectiveSlot());
+}
+
+qthDistributedLocalMessage *qthDistributedCommunicatorPrivate::recycledMessage(int target)
+{
+    RankQueue &q = *ranks[size_t(target)];
+    qthDistributedLocalMessage *message = nullptr;
+    q.lock.lock();
+    if (!q.freeList.isEmpty()) {
+        message = q.freeList.last();
+        q.freeList.removeLast();
+    }
+    q.lock.unlock();
+    return message ? message : new qthDistributedLocalMessage;
+}
+
+void qthDistributedCommunicatorPrivate::deliver(int target, qthDistributedLocalMessage *message)
+{
+    RankQueue &q = *ranks[size_t(target)];
+    q.lock.lock();
+    q.queue.append(message);
+    q.arrivals.fetch_add(1, std::memory_order_release);
+    q.lock.unlock();
+}
+
+qthDistributedLocalMessage *qthDistributedCommunicatorPrivate::takeMessage(int me, int source, int tag)
+{
+    RankQueue &q = *ranks[size_t(me)];
+    int round = 0;
+    for (;;) {
+        const quint64 seen = q.arrivals.load(std::memory_order_acquire);
+        q.lock.lock();
+        for (int i = 0, n = q.queue.size(); i < n; ++i) {
+            qthDistributedLocalMessage *message = q.queue.at(i);
+            if (message->tag() == tag && message->source() == source) {
+                q.queue.remove(i);
+                q.lock.unlock();
+                return message;
+            }
+        }
+        q.lock.unlock();
+        while (q.arrivals.load(std::memory_order_acquire) == seen)
+            zebSpinLock::relax(round);
+    }
+}
+
+void qthDistributedCommunicatorPrivate::recycle(int me, qthDistributedLocalMessage *message)
+{
+    message->release();
+    RankQueue &q = *ranks[size_t(me)];
+    q.lock.lock();
+    q.freeList.append(message);
+    q.lock.unlock();
+}
+
+qthDistributedCommunicator::qthDistributedCommunicator()
+    : d(new qthDistributedCommunicatorPrivate)
+{
+    d->pool.setExpiryTimeout(-1);
+}
+
+qthDistributedCommunicator::~qthDistributedCommunicator()
+{
+    uninitialize();
+    delete d->barrier;
+    d->barrier = nullptr;
+    delete d;
+}
+
+void qthDistributedCommunicator::initialize()
+{
+    d->initialized = true;
+}
+
+bool qthDistributedCommunicator::initialized()
+{
+    return d->initialized;
+}
+
+void qthDistributedCommunicator::uninitialize()
+{
+    d->pool.waitForDone(-1);
+    // Forget the ranks of the threads: no later call matches the last run.
+    d->run.store(0, std::memory_order_relaxed);
+}
+
+bool qthDistributedCommunicator::active()
+{
+    return d->active.load(std::memory_order_acquire);
+}
+
+void qthDistributedCommunicator::spawn(QStringList hosts, QString wrapper, QMap<QString, QString> options)
+{
+    Q_UNUSED(wrapper);
+    if (d->active.load(std::memory_order_acquire)) {
+        zebLogError() << "qthDistributedCommunicator::spawn(QStringList, QString, QMap<QString,QString>):"
+                      << "ranks are running, spawn ignored";
+        return;
+    }
+    auto gui = options.constFind(QStringLiteral("gui"));
+    if (gui != options.constEnd())
+        d->gui = gui.value() == QLatin1String("true");
+
+    const int n = hosts.size();
+    zebLogDebug() << "spawning" << n << "qthreads on " << hosts;
+    if (n < 1) {
+        zebLogError() << "qthDistributedCommunicator::spawn(QStringList, QString, QMap<QString,QString>):"
+                      << "no host given, nothing spawned";
+        return;
+    }
+    // A barrier counts a fixed number of ranks: a spawn with another rank
+    // count needs a new one.
+    if (!d->barrier || d->barrier->count() != n) {
+        delete d->barrier;
+        d->barrier = new qthDistributedBarrier(n);
+    }
+    d->rankCount.store(n, std::memory_order_relaxed);
+    d->pool.setMaxThreadCount(std::max(1, d->gui ? n - 1 : n));
+    d->resizeRanks(n);
+}
+
+void qthDistributedCommunicator::exec(QRunnable *runnable)
+{
+    if (!d->barrier) {
+        zebLogError() << "qthDistributedCommunicator::exec(QRunnable*): called before spawn, nothing runs";
+        return;
+    }
+    if (!runnable) {
+        zebLogError() << "qthDistributedCommunicator::exec(QRunnable*): null runnable, nothing runs";
+        return;
+    }
+    if (d->active.load(std::memory_order_acquire)) {
+        zebLogError() << "qthDistributedCommunicator::exec(QRunnable*): ranks are running already";
+        return;
+    }
+    const int n = d->rankCount.load(std::memory_order_relaxed);
+    d->run.store(++lastRunId, std::memory_order_relaxed);
+    d->active.store(true, std::memory_order_release);
+    if (d->gui) {
+        zebLogDebug() << "GUI application, run rank 0 in main thread";
+        for (int rank = 1; rank < n; ++rank)
+            d->pool.start(new qthTask(this, runnable, rank), 0);
+        zebLogDebug() << "GUI application, run main thread code";
+        qthTask own(this, runnable, 0);
+        own.run();
+        zebLogDebug() << "GUI application, done, wait for other threads";
+    } else {
+        for (int rank = 0; rank < n; ++rank)
+            d->pool.start(new qthTask(this, runnable, rank), 0);
+    }
+    d->pool.waitForDone(-1);
+    d->active.store(false, std::memory_order_release);
+}
+
+void qthDistributedCommunicator::unspawn()
+{
+}
+
+void qthDistributedCommunicator::barrier()
+{
+    if (!d->active.load(std::memory_order_acquire))
+        return;
+    d->barrier->wait();
+}
+
+int qthDistributedCommunicator::wid()
+{
+    if (!d->active.load(std::memory_order_acquire))
+        return 0;
+    const ThreadRank &rank = threadRank;
+    return rank.run == d->run.load(std::memory_order_relaxed) ? rank.wid : 0;
+}
+
+int qthDistributedCommunicator::size()
+{
+    if (!d->active.load(std::memory_order_acquire))
+        return 1;
+    return d->rankCount.load(std::memory_order_relaxed);
+}
+
+QString qthDistributedCommunicator::type()
+{
+    return QStringLiteral("qthread");
+}
+
+void qthDistributedCommunicator::setWid(int wid)
+{
+    threadRank.run = d->run.load(std::memory_order_relaxed);
+    threadRank.wid = wid;
+}
+
+zebDistributedBufferManager *qthDistributedCommunicator::createBufferManager()
+{
+    barrier();
+    {
+        QMutexLocker locker(&d->mutex);
+        if (wid() == 0)
+            d->bufferManager = new qthDistributedBufferManager(this);
+    }
+    barrier();
+    QMutexLocker locker(&d->mutex);
+    return d->bufferManager;
+}
+
+void qthDistributedCommunicator::destroyBufferManager(zebDistributedBufferManager *&bufferManager)
+{
+    barrier();
+    {
+        QMutexLocker locker(&d->mutex);
+        if (wid() == 0 && bufferManager) {
+            if (bufferManager == d->bufferManager)
+                d->bufferManager = nullptr;
+            delete bufferManager;
+        }
+    }
+    barrier();
+    bufferManager = nullptr;
+}
+
+void qthDistributedCommunicator::send(void *data, qlonglong count, QMetaType::Type type, int target, int tag)
+{
+    const qlonglong bytes = count * QMetaType::sizeOf(type);
+    if (!d->validRank(target) || count < 0 || (bytes > 0 && !data)) {
+        zebLogError() << "qthDistributedCommunicator::send(void*, qlonglong, QMetaType::Type, int, int):"
+                      << "bad target" << target << "or count" << count << ", nothing sent";
+        return;
+    }
+    // The copy happens outside the target's lock, so a large message does
+    // not hold up the target's other senders.
+    qthDistributedLocalMessage *message = d->recycledMessage(target);
+    if (!message->setBytes(data, bytes)) {
+        d->recycle(target, message);
+        return;
+    }
+    message->setTag(tag);
+    message->setSource(wid());
+    d->deliver(target, message);
+}
+
+void qthDistributedCommunicator::send(QByteArray &array, int target, int tag)
+{
+    if (!d->validRank(target)) {
+        zebLogError() << "qthDistributedCommunicator::send(QByteArray&, int, int): bad target" << target
+                      << ", nothing sent";
+        return;
+    }
+    qthDistributedLocalMessage *message = d->recycledMessage(target);
+    message->array() = array;
+    message->setTag(tag);
+    message->setSource(wid());
+    d->deliver(target, message);
+}
+
+void qthDistributedCommunicator::receive(void *data, qlonglong count, QMetaType::Type type, int source, int tag)
+{
+    const qlonglong bytes = count * QMetaType::sizeOf(type);
+    if (!d->validRank(source) || count < 0 || (bytes > 0 && !data)) {
+        zebLogError() << "qthDistributedCommunicator::receive(void*, qlonglong, QMetaType::Type, int, int):"
+                      << "bad source" << source << "or count" << count << ", nothing received";
+        return;
+    }
+    const int me = wid();
+    qthDistributedLocalMessage *message = d->takeMessage(me, source, tag);
+    // Never read past what the message holds.
+    const qlonglong available = message->byteSize();
+    if (available < bytes)
+        zebLogWarn() << "qthDistributedCommunicator::receive(void*, qlonglong, QMetaType::Type, int, int):"
+                     << "message from" << source << "tag" << tag << "holds" << available << "bytes,"
+                     << bytes << "expected; the rest of the buffer is left unchanged";
+    const qlonglong copied = std::min(bytes, available);
+    if (copied > 0)
+        std::memcpy(data, message->buffer(), size_t(copied));
+    d->recycle(me, message);
+}
+
+void qthDistributedCommunicator::receive(QByteArray &array, int source, int tag)
+{
+    if (!d->validRank(source)) {
+        zebLogError() << "qthDistributedCommunicator::receive(QByteArray&, int, int): bad source" << source
+                      << ", nothing received";
+        return;
+    }
+    const int me = wid();
+    qthDistributedLocalMessage *message = d->takeMessage(me, source, tag);
+    array = message->array();
+    d->recycle(me, message);
+}
+
+void qthDistributedCommunicator::receive(QByteArray &array, int source, int tag, zebDistributedCommunicatorStatus &status)
+{
+    Q_UNUSED(status);
+    receive(array, source, tag);
+}
+
+zebDistributedRequest *qthDistributedCommunicator::ireceive(void *data, qlonglong count, QMetaType::Type type, int source, int tag)
+{
+    return new qthDistributedRequest(data, count, type, source, tag);
+}
+
+void qthDistributedCommunicator::wait(zebDistributedRequest *request)
+{
+    auto *own = dynamic_cast<qthDistributedRequest *>(request);
+    if (!own) {
+        zebLogError() << "qthDistributedCommunicator::wait(zebDistributedRequest*): not a request of this communicator";
+        return;
+    }
+    receive(own->data, own->count, QMetaType::Type(own->type), own->source, own->tag);
+}
+
+void qthDistributedCommunicator::broadcast(void *data, qlonglong count, QMetaType::Type type, int root)
+{
+    const int n = size();
+    if (n == 1)
+        return;
+    if (!d->validRank(root)) {
+        zebLogError() << "qthDistributedCommunicator::broadcast(void*, qlonglong, QMetaType::Type, int): bad root"
+                      << root;
+        return;
+    }
+    const qlonglong bytes = std::max<qlonglong>(0, count) * QMetaType::sizeOf(type);
+    const int me = wid();
+    if (me == root)
+        d->published[size_t(root)].send = data;
+    barrier();
+    if (me != root) {
+        if (bytes > 0)
+            std::memcpy(data, d->published[size_t(root)].send, size_t(bytes));
+        d->copiesDone.fetch_add(1, std::memory_order_acq_rel);
+    } else {
+        // The root's block must stay untouched until every rank has copied it.
+        waitUntil(d->copiesDone, n - 1);
+        d->copiesDone.store(0, std::memory_order_relaxed);
+    }
+}
+
+void qthDistributedCommunicator::broadcast(QVariant &value, int root)
+{
+    const int n = size();
+    if (n == 1)
+        return;
+    if (!d->validRank(root)) {
+        zebLogError() << "qthDistributedCommunicator::broadcast(QVariant&, int): bad root" << root;
+        return;
+    }
+    const int me = wid();
+    if (me == root)
+        d->published[size_t(root)].send = &value;
+    barrier();
+    if (me != root) {
+        // A shared copy: the variant's payload is not serialised.
+        value = *static_cast<const QVariant *>(d->published[size_t(root)].send);
+        d->copiesDone.fetch_add(1, std::memory_order_acq_rel);
+    } else {
+        waitUntil(d->copiesDone, n - 1);
+        d->copiesDone.store(0, std::memory_order_relaxed);
+    }
+}
+
+void qthDistributedCommunicator::broadcast(QByteArray &array, int root)
+{
+    const int n = size();
+    if (n == 1)
+        return;
+    if (!d->validRank(root)) {
+        zebLogError() << "qthDistributedCommunicator::broadcast(QByteArray&, int): bad root" << root;
+        return;
+    }
+    const int me = wid();
+    if (me == root)
+        d->published[size_t(root)].send = &array;
+    barrier();
+    if (me != root) {
+        array = *static_cast<const QByteArray *>(d->published[size_t(root)].send);
+        d->copiesDone.fetch_add(1, std::memory_order_acq_rel);
+    } else {
+        waitUntil(d->copiesDone, n - 1);
+        d->copiesDone.store(0, std::memory_order_relaxed);
+    }
+}
+
+void qthDistributedCommunicator::reduce(void *send, void *recv, qlonglong count, QMetaType::Type type,
+                                        OperationType operation, int root, bool all)
+{
+    const int elementSize = QMetaType::sizeOf(type);
+    const qlonglong bytes = std::max<qlonglong>(0, count) * elementSize;
+    const bool supported = reduceTypeSupported(type) && reduceOperationSupported(operation);
+    const int n = size();
+
+    if (n == 1) {
+        if (bytes > 0 && send != recv)
+            std::memmove(recv, send, size_t(bytes));
+        if (!supported)
+            zebLogError() << "qthDistributedCommunicator::reduce(void*, void*, qlonglong, QMetaType::Type, OperationType, int, bool):"
+                          << "element type" << int(type) << "or operation" << int(operation)
+                          << "not supported; the result is the own block, not a reduction";
+        return;
+    }
+    if (!d->validRank(root)) {
+        zebLogError() << "qthDistributedCommunicator::reduce(void*, void*, qlonglong, QMetaType::Type, OperationType, int, bool):"
+                      << "bad root" << root;
+        return;
+    }
+
+    const int me = wid();
+    d->published[size_t(me)].send = send;
+    d->published[size_t(me)].recv = recv;
+    barrier();
+
+    if (!supported) {
+        // Nothing is combined and nothing is handed out as if it were a result.
+        if (me == root) {
+            if (bytes > 0 && send != recv)
+                std::memmove(recv, send, size_t(bytes));
+            for (int r = 0; r < n; ++r) {
+                if (r == root)
+                    continue;
+                if (!reduceTypeSupported(type))
+                    qWarning() << "type" << int(type) << "is not handle in reduce";
+                else
+                    qWarning() << "operation" << unsigned(operation) << "not implemented in qthread plugin";
+            }
+            zebLogError() << "qthDistributedCommunicator::reduce(void*, void*, qlonglong, QMetaType::Type, OperationType, int, bool):"
+                          << "element type" << int(type) << "or operation" << int(operation)
+                          << "not supported; no rank receives a reduction";
+        }
+        barrier();
+        return;
+    }
+
+    // Small blocks are reduced by the root alone; large ones are split into
+    // cache-line aligned slices, one per rank.
+    const qlonglong count0 = std::max<qlonglong>(0, count);
+    if (bytes <= 16384) {
+        if (me == root)
+            reduceRangeOfType(type, d->published.data(), n, root, operation, 0, count0);
+    } else {
+        const qlonglong align = std::max<qlonglong>(1, 128 / elementSize);
+        qlonglong chunk = (count0 + n - 1) / n;
+        chunk = (chunk + align - 1) / align * align;
+        const qlonglong begin = std::min(count0, chunk * me);
+        const qlonglong end = std::min(count0, begin + chunk);
+        if (begin < end)
+            reduceRangeOfType(type, d->published.data(), n, root, operation, begin, end);
+    }
+    barrier();
+
+    if (!all)
+        return;
+    if (me != root) {
+        if (bytes > 0)
+            std::memcpy(recv, d->published[size_t(root)].recv, size_t(bytes));
+        d->copiesDone.fetch_add(1, std::memory_order_acq_rel);
+    } else {
+        waitUntil(d->copiesDone, n - 1);
+        d->copiesDone.store(0, std::memory_order_relaxed);
+    }
+}
+
+void qthDistributedCommunicator::gather(void *send, void *recv, qlonglong count, QMetaType::Type type, int root, bool all)
+{
+    const qlonglong block = std::max<qlonglong>(0, count) * QMetaType::sizeOf(type);
+    const int n = size();
+    if (n == 1) {
+        if (block > 0 && send != recv)
+            std::memmove(recv, send, size_t(block));
+        return;
+    }
+    if (!d->validRank(root)) {
+        zebLogError() << "qthDistributedCommunicator::gather(void*, void*, qlonglong, QMetaType::Type, int, bool): bad root"
+                      << root;
+        return;
+    }
+    const int me = wid();
+    d->published[size_t(me)].send = send;
+    barrier();
+    if ((me == root || all) && block > 0) {
+        char *out = static_cast<char *>(recv);
+        for (int r = 0; r < n; ++r) {
+            const void *in = d->published[size_t(r)].send;
+            if (in != out + r * block)
+                std::memmove(out + r * block, in, size_t(block));
+        }
+    }
+    // Every rank's send block stays in place until all copies are made.
+    barrier();
+}

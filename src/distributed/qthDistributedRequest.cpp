@@ -1,0 +1,3 @@
+#include "qthDistributedRequest.h"
+
+qthDistributedRequest::~qthDistributedRequest() = default;

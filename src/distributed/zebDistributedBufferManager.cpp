@@ -1,0 +1,3 @@
+#include "zebDistributedBufferManager.h"
+
+zebDistributedBufferManager::~zebDistributedBufferManager() = default;

@@ -1,0 +1,3 @@
+#include "zebDistributedBufferOperationManager.h"
+
+zebDistributedBufferOperationManager::~zebDistributedBufferOperationManager() = default;

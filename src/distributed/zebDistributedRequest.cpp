@@ -1,0 +1,3 @@
+#include "zebDistributedRequest.h"
+
+zebDistributedRequest::~zebDistributedRequest() = default;
