@@ -116,8 +116,14 @@ public:
         T *newLocal = nullptr;
         qlonglong newCount = 0;
         allocate(mapper, newManager, newLocal, newCount);
-        for (qlonglong i = 0; i < newCount; ++i)
-            newLocal[i] = at(mapper->localToGlobal(i, m_wid));
+        // One buffer-manager call per old block the new block overlaps.
+        for (qlonglong i = 0; i < newCount;) {
+            qlonglong n = newCount - i;
+            copyIntoArray(mapper->localToGlobal(i, m_wid), newLocal + i, n);
+            if (n <= 0)
+                break;
+            i += n;
+        }
         barrier();
         setMapper(mapper);
         if (m_cache)
@@ -161,18 +167,16 @@ public:
 
     T at(const qlonglong &index) const
     {
-        const qlonglong owner = m_mapper->owner(index);
-        if (owner == m_wid) {
-            const qlonglong local = index - m_firstId;
+        // The own block is tested first and inline: a local read inside a
+        // lock epoch costs a compare and a load.
+        const qlonglong local = index - m_firstId;
+        if (quint64(local) < quint64(m_localCount)) {
             if (m_locked)
                 return m_local[local];
             m_bufferManager->get(m_wid, local, &m_readValue, 1);
             return m_readValue;
         }
-        if (m_cache && m_bufferManager->shouldCache(qint32(owner)))
-            return *m_cache->value(index, int(owner));
-        m_bufferManager->get(qint32(owner), m_mapper->globalToLocal(index, owner), &m_readValue, 1);
-        return m_readValue;
+        return remoteAt(index);
     }
 
     T operator[](const qlonglong &index) const { return at(index); }
@@ -181,15 +185,15 @@ public:
 
     void setAt(const qlonglong &index, const T &value)
     {
-        const qlonglong owner = m_mapper->owner(index);
-        if (owner == m_wid) {
-            const qlonglong local = index - m_firstId;
+        const qlonglong local = index - m_firstId;
+        if (quint64(local) < quint64(m_localCount)) {
             if (m_locked)
                 m_local[local] = value;
             else
                 m_bufferManager->put(m_wid, local, const_cast<T *>(&value), 1);
             return;
         }
+        const qlonglong owner = m_mapper->owner(index);
         m_bufferManager->put(qint32(owner), m_mapper->globalToLocal(index, owner), const_cast<T *>(&value), 1);
         forget(index, 1);
     }
@@ -204,15 +208,15 @@ public:
 
     void addAssign(const qlonglong &index, const T &value)
     {
-        const qlonglong owner = m_mapper->owner(index);
-        if (owner == m_wid) {
-            const qlonglong local = index - m_firstId;
+        const qlonglong local = index - m_firstId;
+        if (quint64(local) < quint64(m_localCount)) {
             if (m_locked)
                 m_local[local] += value;
             else
                 m_bufferManager->addAssign(m_wid, local, const_cast<T *>(&value), 1);
             return;
         }
+        const qlonglong owner = m_mapper->owner(index);
         m_bufferManager->addAssign(qint32(owner), m_mapper->globalToLocal(index, owner), const_cast<T *>(&value), 1);
         forget(index, 1);
     }
@@ -301,6 +305,15 @@ public:
 
 private:
     zebDistributedArray &operator=(const zebDistributedArray &) = delete;
+
+    T remoteAt(qlonglong index) const
+    {
+        const qlonglong owner = m_mapper->owner(index);
+        if (m_cache && m_bufferManager->shouldCache(qint32(owner)))
+            return *m_cache->value(index, int(owner));
+        m_bufferManager->get(qint32(owner), m_mapper->globalToLocal(index, owner), &m_readValue, 1);
+        return m_readValue;
+    }
 
     static double noCacheHitrate()
     {
