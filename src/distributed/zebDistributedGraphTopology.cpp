@@ -329,25 +329,30 @@ void zebDistributedGraphTopology::buildDomainDecompositionMaps()
     const qlonglong *nc = m_neighbour_count->localData();
     const qlonglong *etv = m_edge_to_vertex->localData();
     qlonglong pos = 0;
+    // Own vertices come in ascending order, after every halo key: their rows
+    // go in at the end of the maps.
     for (qlonglong v = first; v <= last; ++v) {
         const qlonglong c = nc[v - first];
         if (c == 0)
             continue;
         const qlonglong *list = etv + pos;
         pos += c;
-        const bool interface = std::any_of(list, list + c, [last](qlonglong u) { return u > last; });
+        bool interface = false;
+        std::set<qlonglong> row;
         for (qlonglong i = 0; i < c; ++i) {
             const qlonglong u = list[i];
             if (u < first) {
-                (interface ? dd.cross_map : dd.own_map)[v].insert(u);
+                row.insert(u);
                 dd.cross_map[u].insert(v);
                 halo.insert(u);
             } else if (u <= last) {
-                (interface ? dd.cross_map : dd.own_map)[v].insert(u);
-            } else if (!dd.cross_map.contains(v)) {
-                dd.cross_map[v];
+                row.insert(u);
+            } else {
+                interface = true;
             }
         }
+        IdMap &target = interface ? dd.cross_map : dd.own_map;
+        target.insert(target.cend(), v, std::move(row));
     }
     dd.own_count = dd.own_map.size();
     dd.cross_count = dd.cross_map.size();
@@ -415,7 +420,7 @@ void zebDistributedGraphTopology::buildDomainDecompositionData()
     qlonglong row = 0, off = 0;
     for (const IdMap *map : {&dd.own_map, &dd.cross_map}) {
         for (auto it = map->cbegin(); it != map->cend(); ++it) {
-            dd.row_of_vertex[it.key()] = row++;
+            dd.row_of_vertex.insert(dd.row_of_vertex.cend(), it.key(), row++);
             dd.row_ids.append(it.key());
             dd.row_offsets.append(off);
             off += qlonglong(it.value().size());
