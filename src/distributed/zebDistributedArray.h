@@ -193,6 +193,8 @@ public:
                 m_bufferManager->put(m_wid, local, const_cast<T *>(&value), 1);
             return;
         }
+        if (!valid(index, 1, "setAt"))
+            return;
         const qlonglong owner = m_mapper->owner(index);
         m_bufferManager->put(qint32(owner), m_mapper->globalToLocal(index, owner), const_cast<T *>(&value), 1);
         forget(index, 1);
@@ -216,6 +218,8 @@ public:
                 m_bufferManager->addAssign(m_wid, local, const_cast<T *>(&value), 1);
             return;
         }
+        if (!valid(index, 1, "addAssign"))
+            return;
         const qlonglong owner = m_mapper->owner(index);
         m_bufferManager->addAssign(qint32(owner), m_mapper->globalToLocal(index, owner), const_cast<T *>(&value), 1);
         forget(index, 1);
@@ -231,6 +235,8 @@ public:
 
     bool compareAndSwap(const qlonglong &index, T &value, T &compare)
     {
+        if (!valid(index, 1, "compareAndSwap"))
+            return false;
         const qlonglong owner = m_mapper->owner(index);
         const bool swapped = m_bufferManager->compareAndSwap(qint32(owner), m_mapper->globalToLocal(index, owner),
                                                              &value, &compare);
@@ -243,6 +249,10 @@ public:
     // end of from's block; `count` becomes the number copied.
     void copyIntoArray(const qlonglong &from, T *array, qlonglong &count) const
     {
+        if (!valid(from, 1, "copyIntoArray")) {
+            count = 0;
+            return;
+        }
         const qlonglong owner = m_mapper->owner(from);
         const qlonglong n = std::max<qlonglong>(0, std::min(count, m_mapper->lastIndex(owner) - from + 1));
         if (n > 0)
@@ -308,6 +318,8 @@ private:
 
     T remoteAt(qlonglong index) const
     {
+        if (!valid(index, 1, "at"))
+            return T();
         const qlonglong owner = m_mapper->owner(index);
         if (m_cache && m_bufferManager->shouldCache(qint32(owner)))
             return *m_cache->value(index, int(owner));
@@ -388,9 +400,22 @@ private:
         count = 0;
     }
 
+    // Ids and ranges outside the array would reach past a rank's buffer:
+    // they are refused on the paths that leave the own block.
+    bool valid(qlonglong index, qlonglong count, const char *what) const
+    {
+        if (m_bufferManager && index >= 0 && count >= 0 && index <= m_size - count)
+            return true;
+        qWarning("zebDistributedArray::%s: ids %lld .. %lld outside the array of %lld%s", what, index,
+                 index + count - 1, m_size, m_bufferManager ? "" : " (no storage)");
+        return false;
+    }
+
     template <typename Op>
     void splitRange(qlonglong index, T *values, qlonglong count, Op op)
     {
+        if (!valid(index, count, "range") || count == 0)
+            return;
         do {
             const qlonglong owner = m_mapper->owner(index);
             const qlonglong position = m_mapper->globalToLocal(index, owner);
