@@ -542,8 +542,12 @@ void zebDistributedController::onServerOutput()
     QProcess *process = qobject_cast<QProcess *>(sender());
     if (!process)
         return;
-    while (process->canReadLine())
-        zebLogTrace() << "server:" << process->readLine().trimmed();
+    // The server's own log comes through the session; read it whatever the
+    // level, so that it never piles up here.
+    while (process->canReadLine()) {
+        const QByteArray line = process->readLine().trimmed();
+        zebLogTrace() << "server:" << line;
+    }
     if (process->bytesAvailable() > 4096)
         process->readAll();
 }

@@ -1,7 +1,7 @@
 // A cluster job for the tests and the demonstration: connects back to the
 // server that started it, posts one record to the controller and ends.
 //
-//   clusterJob [SERVER-URL] [PAYLOAD]
+//   clusterJob [--server URL] [PAYLOAD]
 //
 // Without a URL it takes the one its server put in its environment.
 
@@ -13,10 +13,15 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList arguments = app.arguments();
-    const QUrl server = arguments.size() > 1 && !arguments.at(1).isEmpty() ? QUrl(arguments.at(1))
-                                                                          : zebDistributedSlave::serverUrl();
-    const QString payload = arguments.size() > 2 ? arguments.at(2) : QStringLiteral("hello");
+    QStringList arguments = app.arguments().mid(1);
+    QUrl server = zebDistributedSlave::serverUrl();
+    if (arguments.size() >= 2 && arguments.first() == QLatin1String("--server")) {
+        server = QUrl(arguments.at(1));
+        arguments = arguments.mid(2);
+    }
+    // The local resource manager may append its own arguments ("-np N").
+    const QString payload = arguments.isEmpty() || arguments.first().isEmpty() ? QStringLiteral("hello")
+                                                                               : arguments.first();
 
     zebDistributedSlave slave;
     slave.connectFromJob(server);

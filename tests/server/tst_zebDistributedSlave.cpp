@@ -50,8 +50,11 @@ QProcess *tst_zebDistributedSlave::startJob(const QString &url, const QProcessEn
 {
     QProcess *job = new QProcess(this);
     job->setProcessEnvironment(environment);
+    QStringList arguments;
+    if (!url.isEmpty())
+        arguments << QStringLiteral("--server") << url;
     job->start(QCoreApplication::applicationDirPath() + QStringLiteral("/clusterJob"),
-               QStringList{url, QStringLiteral("from the job")});
+               arguments << QStringLiteral("from the job"));
     return job;
 }
 

@@ -4,8 +4,19 @@
 # folder given as the first argument, never in the user's ~/.ssh.
 # Afterwards <dir>/ssh_config is a client configuration (port, identity,
 # BatchMode, known hosts) for `ssh -F`, and <dir>/sshd.pid holds the pid.
+# Further NAME=VALUE arguments are set in the environment of every session
+# (XDG_CONFIG_HOME always points into the folder).
+#   sshd-start.sh <folder> [NAME=VALUE ...]
 set -euo pipefail
-dir=${1:?usage: sshd-start.sh <folder>}
+dir=${1:?usage: sshd-start.sh <folder> [NAME=VALUE ...]}
+shift
+setenv=""
+for pair in "$@"; do
+    case "$pair" in
+    [A-Za-z_]*=*) setenv+=" \"$pair\"" ;;
+    *) echo "sshd-start.sh: not NAME=VALUE: $pair" >&2; exit 2 ;;
+    esac
+done
 mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
 sshd_bin=$(command -v sshd || echo /usr/sbin/sshd)
@@ -47,7 +58,7 @@ X11Forwarding no
 AllowTcpForwarding local
 PrintMotd no
 PrintLastLog no
-SetEnv XDG_CONFIG_HOME=$dir/config
+SetEnv "XDG_CONFIG_HOME=$dir/config"$setenv
 CONF
     rm -f "$dir/sshd.log"
     "$sshd_bin" -f "$dir/sshd_config" -E "$dir/sshd.log"
