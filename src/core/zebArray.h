@@ -1,0 +1,270 @@
+#pragma once
+
+#include "zebTypedArrayData.h"
+
+#include <zebLog.h>
+
+#include <QtCore/QDebug>
+#include <QtCore/QTypeInfo>
+
+#include <cstring>
+#include <functional>
+#include <new>
+#include <utility>
+
+// Room for N elements inside the array object itself; nothing at all for
+// N == 0, so that such an array is as small as its header pointer allows.
+template <typename T, qint64 N>
+struct zebArrayInlineBuffer
+{
+    T *inlineData() noexcept { return reinterpret_cast<T *>(m_inline); }
+    const T *inlineData() const noexcept { return reinterpret_cast<const T *>(m_inline); }
+
+    alignas(T) unsigned char m_inline[sizeof(T) * size_t(N)];
+};
+
+template <typename T>
+struct zebArrayInlineBuffer<T, 0>
+{
+    T *inlineData() noexcept { return nullptr; }
+    const T *inlineData() const noexcept { return nullptr; }
+};
+
+// The toolkit's implicitly shared array with 64-bit sizes. Copies share one
+// block of elements until one of them writes; up to PreallocSize elements
+// live inside the array object, so small arrays allocate only their header.
+// An array can also work on a buffer owned by the caller (fromRawData).
+template <typename T, qint64 PreallocSize = 8>
+class zebArray : private zebArrayInlineBuffer<T, PreallocSize>
+{
+    static_assert(PreallocSize >= 0, "the inline capacity cannot be negative");
+
+    using Data = zebTypedArrayData<T>;
+    template <typename, qint64> friend class zebArray;
+
+public:
+    using value_type = T;
+    using pointer = T *;
+    using const_pointer = const T *;
+    using reference = T &;
+    using const_reference = const T &;
+    using difference_type = qptrdiff;
+    using size_type = qlonglong;
+    using iterator = typename Data::iterator;
+    using const_iterator = typename Data::const_iterator;
+    using Iterator = iterator;
+    using ConstIterator = const_iterator;
+
+    zebArray();
+    explicit zebArray(qlonglong size);
+    zebArray(qlonglong size, const T &value);
+    zebArray(const T *values, qlonglong size);
+    zebArray(const zebArray &other);
+    template <qint64 OtherSize>
+    zebArray(const zebArray<T, OtherSize> &other);
+    zebArray(zebArray &&other);
+    ~zebArray() { release(d, isRawData, m_rawReadOnly); }
+
+    zebArray &operator=(const zebArray &other) { return assign(other); }
+    template <qint64 OtherSize>
+    zebArray &operator=(const zebArray<T, OtherSize> &other) { return assign(other); }
+    zebArray &operator=(zebArray &&other);
+
+    // Arrays over a caller's buffer. The caller keeps the buffer alive and
+    // unmoved while any array uses it; no array destroys or frees it.
+    static zebArray fromRawData(const T *data, qlonglong size);
+    static zebArray fromWritableRawData(T *data, qlonglong size);
+    void setRawData(const T *data, qlonglong size) { installRawData(const_cast<T *>(data), size, true); }
+    void setWritableRawData(T *data, qlonglong size) { installRawData(data, size, false); }
+
+    // Storage queries.
+    qlonglong size() const noexcept { return d->size; }
+    qlonglong count() const noexcept { return d->size; }
+    qlonglong length() const noexcept { return d->size; }
+    bool isEmpty() const noexcept { return d->size == 0; }
+    bool empty() const noexcept { return d->size == 0; }
+    qlonglong capacity() const noexcept { return d->capacity(); }
+    static constexpr qlonglong preallocatedCapacity() noexcept { return PreallocSize; }
+    bool usePreallocation() const noexcept
+    {
+        return PreallocSize > 0 && d->data() == this->inlineData();
+    }
+    // Acquire, so that the reads other sharers made before letting go of the
+    // header happen before the writes this array then makes in place.
+    bool isDetached() const noexcept { return uint(d->ref.loadAcquire()) < 2u; }
+    template <qint64 OtherSize>
+    bool isSharedWith(const zebArray<T, OtherSize> &other) const noexcept { return d == other.d; }
+
+    const T *constData() const noexcept { return d->data(); }
+    const T *data() const noexcept { return d->data(); }
+    T *data() { detach(); return d->data(); }
+
+    iterator begin() { detach(); return iterator(d->begin()); }
+    iterator end() { detach(); return iterator(d->end()); }
+    const_iterator begin() const noexcept { return const_iterator(d->begin()); }
+    const_iterator end() const noexcept { return const_iterator(d->end()); }
+    const_iterator cbegin() const noexcept { return const_iterator(d->begin()); }
+    const_iterator cend() const noexcept { return const_iterator(d->end()); }
+    const_iterator constBegin() const noexcept { return const_iterator(d->begin()); }
+    const_iterator constEnd() const noexcept { return const_iterator(d->end()); }
+
+    void detach()
+    {
+        if (Q_UNLIKELY(!isDetached()))
+            detachShared();
+    }
+    void reserve(qlonglong size);
+    void squeeze();
+    void resize(qlonglong size);
+    void clear();
+    void swap(zebArray &other);
+
+    // The one routine through which every change of storage goes: afterwards
+    // the array is detached, holds asize elements and has room for aalloc.
+    void reallocData(qlonglong asize, qlonglong aalloc,
+                     zebArrayData::AllocationOptions options = zebArrayData::AllocationOptions());
+
+    // Appending, inserting, replacing and removing.
+    void append(const T &value)
+    {
+        const qlonglong s = d->size;
+        if (Q_UNLIKELY(!isDetached() || s + 1 > qlonglong(d->alloc))) {
+            appendSlow(value);
+            return;
+        }
+        new (d->data() + s) T(value);
+        d->size = s + 1;
+    }
+    void push_back(const T &value) { append(value); }
+    void append(const T &value1, const T &value2);
+    void append(const T &value1, const T &value2, const T &value3);
+    void append(const T &value1, const T &value2, const T &value3, const T &value4);
+    template <qint64 OtherSize>
+    void append(const zebArray<T, OtherSize> &other);
+    void append(const T *values, qlonglong count);
+    iterator insert(iterator before, qlonglong count, const T &value);
+    iterator insert(iterator before, const T &value) { return insert(before, 1, value); }
+    void setAt(qlonglong index, const T &value)
+    {
+        detach();
+        d->data()[index] = value;
+    }
+    void setAt(qlonglong index, const T *values, qlonglong count);
+    iterator erase(iterator first, iterator last);
+    iterator erase(iterator position) { return erase(position, position + 1); }
+    void remove(qlonglong index, qlonglong count);
+    void removeFirst() { remove(0, 1); }
+    void removeLast();
+    void fill(const T &value, qlonglong size = -1);
+
+    // Element access.
+    const T &at(qlonglong i) const noexcept { return d->data()[i]; }
+    const T &operator[](qlonglong i) const noexcept { return d->data()[i]; }
+    T &operator[](qlonglong i)
+    {
+        detach();
+        return d->data()[i];
+    }
+    T value(qlonglong i) const
+    {
+        return quint64(i) < quint64(d->size) ? d->data()[i] : T();
+    }
+    T value(qlonglong i, const T &defaultValue) const
+    {
+        return quint64(i) < quint64(d->size) ? d->data()[i] : defaultValue;
+    }
+    T &first() { detach(); return d->data()[0]; }
+    T &last() { detach(); return d->data()[d->size - 1]; }
+    const T &first() const noexcept { return d->data()[0]; }
+    const T &last() const noexcept { return d->data()[d->size - 1]; }
+    T &front() { return first(); }
+    T &back() { return last(); }
+    const T &front() const noexcept { return first(); }
+    const T &back() const noexcept { return last(); }
+
+    // Comparison and search.
+    template <qint64 OtherSize>
+    bool operator==(const zebArray<T, OtherSize> &other) const;
+    template <qint64 OtherSize>
+    bool operator!=(const zebArray<T, OtherSize> &other) const { return !(*this == other); }
+    qlonglong indexOf(const T &value, qlonglong from = 0) const;
+    qlonglong lastIndexOf(const T &value, qlonglong from = -1) const;
+    bool contains(const T &value) const;
+    qlonglong count(const T &value) const;
+    bool startsWith(const T &value) const { return d->size && d->data()[0] == value; }
+    bool endsWith(const T &value) const { return d->size && d->data()[d->size - 1] == value; }
+
+    // Sub-arrays and order.
+    zebArray mid(qlonglong index, qlonglong length = -1) const;
+    zebArray left(qlonglong length) const { return mid(0, length); }
+    zebArray right(qlonglong length) const;
+    void reverse();
+    zebArray reversed() const;
+
+private:
+    // A member class, so that an array of a still incomplete type can be
+    // declared (with PreallocSize 0) as a member of that type.
+    struct Kind
+    {
+        enum { IsComplex = QTypeInfo<T>::isComplex, IsRelocatable = QTypeInfoQuery<T>::isRelocatable };
+    };
+    struct RawDataTag {};
+
+    zebArray(RawDataTag, Data *header, bool readOnly) noexcept
+        : d(header), isRawData(true), m_rawReadOnly(readOnly) {}
+
+    template <qint64 OtherSize>
+    zebArray &assign(const zebArray<T, OtherSize> &other);
+    void copyData(Data *other, bool otherIsRawData, bool otherReadOnly);
+    void detachShared();
+    void appendSlow(const T &value);
+    void prepareAppend(qlonglong extra);
+    void installRawData(T *data, qlonglong size, bool readOnly);
+    // Element types with destructors never change length inside a caller's
+    // buffer: the buffer keeps only live, caller-owned objects.
+    void leaveRawBufferForLengthChange()
+    {
+        if (Kind::IsComplex && isRawData)
+            reallocData(d->size, d->capacity());
+    }
+    bool ownsElement(const T *p) const noexcept
+    {
+        const T *b = d->data();
+        return std::less_equal<const T *>()(b, p) && std::less<const T *>()(p, b + d->size);
+    }
+
+    Data *newInlineHeader();
+    Data *newDefaultHeader();
+    bool isOwnInlineHeader(const Data *x) const noexcept
+    {
+        return PreallocSize > 0 && x->ref.loadRelaxed() == 0 && x->data() == this->inlineData();
+    }
+
+    static void release(Data *x, bool rawData, bool readOnly) noexcept;
+    static void destruct(T *from, T *to) noexcept;
+    static void valueInit(T *from, T *to);
+    static void copyConstruct(const T *from, const T *to, T *dst);
+
+    Data *d;
+    bool isRawData;
+    // A read-only buffer's header carries one reference that no array holds.
+    bool m_rawReadOnly;
+};
+
+template <typename T, qint64 PreallocSize>
+QDebug operator<<(QDebug debug, const zebArray<T, PreallocSize> &array)
+{
+    const bool spaces = debug.autoInsertSpaces();
+    debug.setAutoInsertSpaces(false);
+    debug << "zebArray" << "(";
+    for (qlonglong i = 0; i < array.size(); ++i) {
+        if (i)
+            debug << ", ";
+        debug << array.at(i);
+    }
+    debug << ")";
+    debug.setAutoInsertSpaces(spaces);
+    return debug.maybeSpace();
+}
+
+#include "zebArray.tpp"

@@ -1,0 +1,5 @@
+#include "zebCorePluginFactoryBase.h"
+
+zebCorePluginFactoryBase::zebCorePluginFactoryBase() = default;
+
+zebCorePluginFactoryBase::~zebCorePluginFactoryBase() = default;

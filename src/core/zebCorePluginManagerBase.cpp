@@ -1,0 +1,47 @@
+#include "zebCorePluginManagerBase.h"
+
+
+namespace {
+
+// The first three dot-separated parts of a version read as numbers (a part
+// that is not a number, or is missing, counts as 0) and how many parts it has.
+struct versionParts
+{
+    explicit versionParts(const QString &version)
+    {
+        int begin = 0;
+        for (;;) {
+            const int dot = version.indexOf(QLatin1Char('.'), begin);
+            if (count < 3)
+                numbers[count] = version.midRef(begin, dot < 0 ? -1 : dot - begin).toInt(nullptr, 10);
+            ++count;
+            if (dot < 0)
+                break;
+            begin = dot + 1;
+        }
+    }
+    int numbers[3] = {0, 0, 0};
+    int count = 0;
+};
+
+} // namespace
+
+bool checkVersion(const QString &ref, const QString &target)
+{
+    const versionParts r(ref);
+    const versionParts t(target);
+    if (r.numbers[0] != t.numbers[0])
+        return false;
+    if (r.numbers[1] < t.numbers[1])
+        return false;
+    if (r.count >= 3 && t.count >= 3 && r.numbers[1] == t.numbers[1] && r.numbers[2] < t.numbers[2])
+        return false;
+    return true;
+}
+
+zebCorePluginManagerBase::zebCorePluginManagerBase()
+    : QObject(nullptr)
+{
+}
+
+zebCorePluginManagerBase::~zebCorePluginManagerBase() = default;

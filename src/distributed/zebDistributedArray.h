@@ -1,0 +1,411 @@
+#pragma once
+
+#include "zebDistributedArrayCache.h"
+#include "zebDistributedBufferManager.h"
+#include "zebDistributedCommunicator.h"
+#include "zebDistributedContainer.h"
+#include "zebDistributedMapper.h"
+#include "zebDistributedNavigator.h"
+
+#include <zebArray.h>
+
+#include <QDebug>
+
+#include <algorithm>
+#include <cstring>
+#include <type_traits>
+#include <vector>
+
+// An array of fixed global size whose ids are split into one contiguous
+// block per rank by its mapper. Each rank stores its own block in a buffer
+// of a buffer manager made for this array; any rank reads and writes any
+// element by global id without the owner taking part.
+//
+// Construction, destruction, clear(), remap(), fill(), the arithmetic and
+// the lock epochs are collective. Every rank joins each collective, also a
+// rank that owns no element: it holds a one-element stand-in buffer so that
+// the collective allocation and release stay matched on all ranks.
+template <typename T>
+class zebDistributedArray : public zebDistributedContainer
+{
+    static_assert(std::is_trivially_copyable<T>::value, "elements travel as raw bytes");
+
+public:
+    using Cache = zebDistributedArrayCache<T, 128, 32>;
+
+    explicit zebDistributedArray(const qlonglong &size)
+        : zebDistributedContainer(size)
+    {
+        blockMap();
+        init();
+    }
+
+    zebDistributedArray(const qlonglong &size, zebDistributedMapper *mapper)
+        : zebDistributedContainer(size, mapper)
+    {
+        if (m_mapper->count() == 0)
+            blockMap();
+        init();
+    }
+
+    zebDistributedArray(const zebDistributedArray &other)
+        : zebDistributedContainer(other)
+    {
+        init();
+        if (m_local && other.m_local)
+            std::memcpy(m_local, other.m_local, size_t(std::min(m_localCount, other.m_localCount)) * sizeof(T));
+        barrier();
+    }
+
+    zebDistributedArray(const qlonglong &size, const T &value)
+        : zebDistributedContainer(size)
+    {
+        blockMap();
+        init();
+        fill(value);
+    }
+
+    zebDistributedArray(const qlonglong &size, const T *array)
+        : zebDistributedContainer(size)
+    {
+        blockMap();
+        init();
+        if (array && m_local)
+            std::memcpy(m_local, array + m_firstId, size_t(m_localCount) * sizeof(T));
+        barrier();
+    }
+
+    zebDistributedArray(const qlonglong &size, const T *begin, const T *end)
+        : zebDistributedContainer(size)
+    {
+        blockMap();
+        init();
+        if (begin && m_local && end > begin)
+            std::memcpy(m_local, begin, size_t(std::min<qlonglong>(end - begin, m_localCount)) * sizeof(T));
+        barrier();
+    }
+
+    // Global order over the elements of a zebArray, the same on every rank.
+    template <qint64 Prealloc>
+    explicit zebDistributedArray(const zebArray<T, Prealloc> &array)
+        : zebDistributedArray(array.size(), array.constData())
+    {
+    }
+
+    ~zebDistributedArray() override { clear(); }
+
+    // Collective: releases the storage and the cache; size and mapper stay.
+    void clear()
+    {
+        barrier();
+        release(m_bufferManager, m_local, m_localCount);
+        delete m_cache;
+        m_cache = nullptr;
+    }
+
+    // Collective: moves the elements onto `mapper`, which the array then
+    // holds. The mapper must map size() ids.
+    void remap(zebDistributedMapper *mapper)
+    {
+        if (!mapper || mapper->count() != m_size) {
+            qWarning() << Q_FUNC_INFO << "refused: the new mapper maps"
+                       << (mapper ? mapper->count() : -1) << "ids, the array has" << m_size;
+            return;
+        }
+        zebDistributedBufferManager *newManager = nullptr;
+        T *newLocal = nullptr;
+        qlonglong newCount = 0;
+        allocate(mapper, newManager, newLocal, newCount);
+        for (qlonglong i = 0; i < newCount; ++i)
+            newLocal[i] = at(mapper->localToGlobal(i, m_wid));
+        barrier();
+        setMapper(mapper);
+        if (m_cache)
+            m_cache->clear();
+        release(m_bufferManager, m_local, m_localCount);
+        m_bufferManager = newManager;
+        m_local = newLocal;
+        m_localCount = newCount;
+        m_firstId = m_mapper->firstIndex(m_wid);
+        barrier();
+    }
+
+    void rlock()
+    {
+        if (m_bufferManager)
+            m_bufferManager->rlock();
+        m_locked = true;
+    }
+
+    void wlock()
+    {
+        if (m_bufferManager)
+            m_bufferManager->wlock();
+        m_locked = true;
+    }
+
+    void unlock()
+    {
+        if (m_bufferManager)
+            m_bufferManager->unlock();
+        m_locked = false;
+    }
+
+    bool isLocked() const { return m_locked; }
+
+    void clearCache()
+    {
+        if (m_cache)
+            m_cache->clear();
+    }
+
+    T at(const qlonglong &index) const
+    {
+        const qlonglong owner = m_mapper->owner(index);
+        if (owner == m_wid) {
+            const qlonglong local = index - m_firstId;
+            if (m_locked)
+                return m_local[local];
+            m_bufferManager->get(m_wid, local, &m_readValue, 1);
+            return m_readValue;
+        }
+        if (m_cache && m_bufferManager->shouldCache(qint32(owner)))
+            return *m_cache->value(index, int(owner));
+        m_bufferManager->get(qint32(owner), m_mapper->globalToLocal(index, owner), &m_readValue, 1);
+        return m_readValue;
+    }
+
+    T operator[](const qlonglong &index) const { return at(index); }
+    T first() const { return at(0); }
+    T last() const { return at(m_size - 1); }
+
+    void setAt(const qlonglong &index, const T &value)
+    {
+        const qlonglong owner = m_mapper->owner(index);
+        if (owner == m_wid) {
+            const qlonglong local = index - m_firstId;
+            if (m_locked)
+                m_local[local] = value;
+            else
+                m_bufferManager->put(m_wid, local, const_cast<T *>(&value), 1);
+            return;
+        }
+        m_bufferManager->put(qint32(owner), m_mapper->globalToLocal(index, owner), const_cast<T *>(&value), 1);
+        forget(index, 1);
+    }
+
+    void setAt(const qlonglong &index, T *values, const qlonglong &count)
+    {
+        splitRange(index, values, count, [this](qint32 owner, qlonglong position, T *v, qlonglong n) {
+            m_bufferManager->put(owner, position, v, n);
+        });
+        forget(index, count);
+    }
+
+    void addAssign(const qlonglong &index, const T &value)
+    {
+        const qlonglong owner = m_mapper->owner(index);
+        if (owner == m_wid) {
+            const qlonglong local = index - m_firstId;
+            if (m_locked)
+                m_local[local] += value;
+            else
+                m_bufferManager->addAssign(m_wid, local, const_cast<T *>(&value), 1);
+            return;
+        }
+        m_bufferManager->addAssign(qint32(owner), m_mapper->globalToLocal(index, owner), const_cast<T *>(&value), 1);
+        forget(index, 1);
+    }
+
+    void addAssign(const qlonglong &index, T *values, const qlonglong &count)
+    {
+        splitRange(index, values, count, [this](qint32 owner, qlonglong position, T *v, qlonglong n) {
+            m_bufferManager->addAssign(owner, position, v, n);
+        });
+        forget(index, count);
+    }
+
+    bool compareAndSwap(const qlonglong &index, T &value, T &compare)
+    {
+        const qlonglong owner = m_mapper->owner(index);
+        const bool swapped = m_bufferManager->compareAndSwap(qint32(owner), m_mapper->globalToLocal(index, owner),
+                                                             &value, &compare);
+        if (swapped)
+            forget(index, 1);
+        return swapped;
+    }
+
+    // Copies up to `count` elements from global id `from`, never past the
+    // end of from's block; `count` becomes the number copied.
+    void copyIntoArray(const qlonglong &from, T *array, qlonglong &count) const
+    {
+        const qlonglong owner = m_mapper->owner(from);
+        const qlonglong n = std::max<qlonglong>(0, std::min(count, m_mapper->lastIndex(owner) - from + 1));
+        if (n > 0)
+            m_bufferManager->get(qint32(owner), m_mapper->globalToLocal(from, owner), array, n);
+        count = n;
+    }
+
+    void fill(const T &value)
+    {
+        std::fill(m_local, m_local + m_localCount, value);
+        clearCache();
+        barrier();
+    }
+
+    zebDistributedArray &operator*=(const T &value)
+    {
+        for (qlonglong i = 0; i < m_localCount; ++i)
+            m_local[i] *= value;
+        clearCache();
+        barrier();
+        return *this;
+    }
+
+    // Collective; `other` has the array's distribution.
+    zebDistributedArray &operator+=(const zebDistributedArray &other)
+    {
+        barrier();
+        wlock();
+        if (m_localCount > 0 && other.m_local)
+            m_bufferManager->addAssign(m_wid, 0, other.m_local, std::min(m_localCount, other.m_localCount));
+        unlock();
+        barrier();
+        return *this;
+    }
+
+    T *begin() { return m_local; }
+    T *end() { return m_local + m_localCount; }
+    const T *cbegin() const { return m_local; }
+    const T *cend() const { return m_local + m_localCount; }
+    const T *begin() const { return m_local; }
+    const T *end() const { return m_local + m_localCount; }
+
+    zebDistributedNavigator<T> toNavigator() const { return zebDistributedNavigator<T>(this, 0, m_size); }
+
+    void stats() const
+    {
+        const int rank = m_comm ? m_comm->wid() : m_wid;
+        const double rate = m_cache ? m_cache->hitrate() : noCacheHitrate();
+        qDebug() << rank << "cache hitrate:" << rate;
+    }
+
+    // The rank's own block and the buffer manager behind it, for the code
+    // that builds on the array (graph topology).
+    zebDistributedBufferManager *bufferManager() const { return m_bufferManager; }
+    T *localData() { return m_local; }
+    const T *localData() const { return m_local; }
+    qlonglong localCount() const { return m_localCount; }
+    qlonglong firstId() const { return m_firstId; }
+    Cache *cache() const { return m_cache; }
+
+private:
+    zebDistributedArray &operator=(const zebDistributedArray &) = delete;
+
+    static double noCacheHitrate()
+    {
+        qDebug() << "misses:" << 0 << "hits:" << 0;
+        return 0.0;
+    }
+
+    void barrier()
+    {
+        if (m_comm)
+            m_comm->barrier();
+    }
+
+    void blockMap()
+    {
+        if (m_size > 0 && m_comm)
+            m_mapper->setMapping(m_size, m_comm->size());
+    }
+
+    void init()
+    {
+        // A second allocation releases the first instead of leaking it.
+        release(m_bufferManager, m_local, m_localCount);
+        allocate(m_mapper, m_bufferManager, m_local, m_localCount);
+        m_firstId = m_mapper->firstIndex(m_wid);
+    }
+
+    // Whether the mapping places ids at all; the same answer on every rank,
+    // which decides whether the collective allocation takes place.
+    bool storable(const zebDistributedMapper *mapper) const
+    {
+        if (!m_comm || mapper->count() <= 0)
+            return false;
+        if (mapper->rankCount() != m_comm->size() || mapper->offsetCount() != mapper->rankCount() + 1) {
+            qWarning() << "zebDistributedArray: no mapping of" << mapper->count() << "ids over"
+                       << m_comm->size() << "ranks; the array holds no storage";
+            return false;
+        }
+        return true;
+    }
+
+    // A rank without elements still takes a one-element buffer: its block
+    // is empty (count 0), but it joins the collective allocation and release
+    // like every other rank.
+    void allocate(const zebDistributedMapper *mapper, zebDistributedBufferManager *&bufferManager, T *&local,
+                  qlonglong &count)
+    {
+        const bool store = storable(mapper);
+        count = store ? mapper->count(m_wid) : 0;
+        if (count < 1)
+            qWarning() << "allocation with size == 0 !" << (m_comm ? m_comm->wid() : m_wid);
+        if (!store)
+            return;
+        bufferManager = m_comm->createBufferManager();
+        if (!m_cache && count > 0)
+            m_cache = new Cache(this);
+        local = bufferManager->template allocate<T>(std::max<qlonglong>(count, 1));
+        if (!local) {
+            qCritical() << "zebDistributedArray: cannot allocate" << count << "elements on rank" << m_wid;
+            count = 0;
+        }
+    }
+
+    void release(zebDistributedBufferManager *&bufferManager, T *&local, qlonglong &count)
+    {
+        if (bufferManager) {
+            bufferManager->template deallocate<T>(local);
+            m_comm->destroyBufferManager(bufferManager);
+        }
+        bufferManager = nullptr;
+        local = nullptr;
+        count = 0;
+    }
+
+    template <typename Op>
+    void splitRange(qlonglong index, T *values, qlonglong count, Op op)
+    {
+        do {
+            const qlonglong owner = m_mapper->owner(index);
+            const qlonglong position = m_mapper->globalToLocal(index, owner);
+            const qlonglong room = m_mapper->lastIndex(owner) - index + 1;
+            if (count > room && owner + 1 < m_mapper->rankCount()) {
+                op(qint32(owner), position, values, room);
+                index += room;
+                values += room;
+                count -= room;
+                continue;
+            }
+            op(qint32(owner), position, values, std::min(count, std::max<qlonglong>(room, 0)));
+            return;
+        } while (true);
+    }
+
+    // Keeps the cache from answering with values from before our own write.
+    void forget(qlonglong index, qlonglong count)
+    {
+        if (m_cache)
+            m_cache->invalidate(index, count);
+    }
+
+    T *m_local = nullptr;
+    qlonglong m_localCount = 0;
+    mutable T m_readValue = T();
+    Cache *m_cache = nullptr;
+    zebDistributedBufferManager *m_bufferManager = nullptr;
+    bool m_locked = false;
+    qlonglong m_firstId = 0;
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "zebDistributedExport.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+
+class QTcpSocket;
+class zebDistributedResourceManager;
+class zebDistributedServerDaemonPrivate;
+
+// The TCP server of the cluster server program: answers the controller's
+// status, submission and deletion requests through one resource manager and
+// relays job starts, job ends and data between the controller and the
+// processes of running jobs. Only peers that prove the deployment's secret
+// are listened to.
+class ZEBDISTRIBUTED_EXPORT zebDistributedServerDaemon : public QTcpServer
+{
+    Q_OBJECT
+
+public:
+    // Listens on every local address; port 0 picks a free port (serverPort()).
+    explicit zebDistributedServerDaemon(quint16 port, QObject *parent = nullptr);
+    zebDistributedServerDaemon(const QHostAddress &address, quint16 port, QObject *parent = nullptr);
+    ~zebDistributedServerDaemon() override;
+
+    zebDistributedResourceManager *manager();
+    // Creates the manager of a type name ("torque", "oar", "local", "slurm").
+    void setManager(QString type);
+    // Uses a manager made elsewhere; the daemon does not take ownership.
+    void setManager(zebDistributedResourceManager *manager);
+
+    // The per-deployment secret every peer must prove before it is heard.
+    void setSecret(const QString &secret);
+
+    // Waits, handling events, until (rank, jobid) has announced itself or
+    // msecs have passed; true when it has.
+    bool waitForConnection(int rank, QString jobid, int msecs = 30000);
+    QByteArray waitForData(int rank, QString jobid);
+
+    // Largest message body taken from a peer; a longer one closes its connection.
+    static constexpr qint64 maximumBodySize = qint64(64) << 20;
+
+signals:
+    void peerAnnounced(int rank, const QString &jobid);
+
+public slots:
+    virtual void read();
+    void discard();
+
+protected:
+    void incomingConnection(qintptr descriptor) override;
+
+private:
+    zebDistributedServerDaemonPrivate *d;
+    friend class zebDistributedServerDaemonPrivate;
+};
