@@ -8,7 +8,7 @@
 
 namespace {
 // Yields before a waiter goes to sleep: a few tens of microseconds.
-constexpr int WaitYields = 2048;
+constexpr int WaitYields = 1024;
 }
 
 class BarrierPrivate
