@@ -291,6 +291,8 @@ void zebDistributedGraphTopology::assemble()
 
 void zebDistributedGraphTopology::rlock()
 {
+    if (!m_assembled)
+        return;
     m_neighbour_count->rlock();
     m_vertex_to_edge->rlock();
     m_edge_to_vertex->rlock();
@@ -298,6 +300,8 @@ void zebDistributedGraphTopology::rlock()
 
 void zebDistributedGraphTopology::unlock()
 {
+    if (!m_assembled)
+        return;
     m_neighbour_count->unlock();
     m_vertex_to_edge->unlock();
     m_edge_to_vertex->unlock();
@@ -574,6 +578,15 @@ zebDistributedGraphTopologyVertex::zebDistributedGraphTopologyVertex(const zebDi
                                                                      qlonglong id)
     : m_graph(graph), m_id(id)
 {
+    static const qlonglong none = 0;
+    const qlonglong local = graph && graph->m_assembled ? graph->m_vertex_to_edge->mapper()->globalToLocal(id, graph->wid()) : -1;
+    if (local < 0 || local >= graph->m_vertex_to_edge->localCount()) {
+        // Not an own vertex of an assembled graph: a cursor on nothing.
+        qWarning() << "zebDistributedGraphTopologyVertex: vertex" << id << "is not an own vertex of an assembled graph";
+        m_counts = m_count = m_start = m_neighbours = &none;
+        m_first_edge = 0;
+        return;
+    }
     const LongArray *vte = graph->m_vertex_to_edge;
     const LongArray *etv = graph->m_edge_to_vertex;
     const qlonglong l = vte->mapper()->globalToLocal(id, graph->wid());
