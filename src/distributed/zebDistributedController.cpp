@@ -318,6 +318,7 @@ bool zebDistributedController::connectSrv(const QUrl &server, bool setRank, bool
         socket->deleteLater();
         return false;
     }
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(socket, &QTcpSocket::readyRead, this, &zebDistributedController::read);
     connect(socket, &QAbstractSocket::errorOccurred, this, &zebDistributedController::error);
     connect(socket, &QTcpSocket::disconnected, this, &zebDistributedController::onSocketClosed);

@@ -286,6 +286,8 @@ void zebDistributedServerDaemon::incomingConnection(qintptr descriptor)
     connect(socket, &QTcpSocket::readyRead, this, &zebDistributedServerDaemon::read);
     connect(socket, &QTcpSocket::disconnected, this, &zebDistributedServerDaemon::discard);
     socket->setSocketDescriptor(descriptor, QAbstractSocket::ConnectedState, QIODevice::ReadWrite);
+    // Small request and reply messages: do not let Nagle hold them back.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
 }
 
 void zebDistributedServerDaemon::read()

@@ -114,6 +114,7 @@ void zebDistributedSlave::connect(const QUrl &server)
     d->socket->connectToHost(server.host(QUrl::FullyDecoded), port, QIODevice::ReadWrite,
                              QAbstractSocket::AnyIPProtocol);
     if (d->socket->waitForConnected(zebSlaveTimeout)) {
+        d->socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         QObject::connect(d->socket, &QAbstractSocket::errorOccurred, this, &zebDistributedSlave::error,
                          Qt::UniqueConnection);
         emit connected(server);
