@@ -33,6 +33,8 @@ private slots:
     void deployFailures();
     void deployOnceOnly();
     void submitNeedsADeployedServer();
+    void tunnelConnectsThroughLocalhost();
+    void requests();
     void dispatch();
     void invalidVariantIsHandedOnAsBytes();
     void deadConnectionIsReplacedOnTheNextRequest();
@@ -283,6 +285,64 @@ void tst_zebDistributedController::submitNeedsADeployedServer()
     const QUrl url(QStringLiteral("tcp://127.0.0.1:%1").arg(server.serverPort()));
     QVERIFY(controller.connectSrv(url, true, false));
     QVERIFY(!controller.submit(url, "{\"script\": \"run.sh\"}", QStringLiteral("3")));
+}
+
+void tst_zebDistributedController::tunnelConnectsThroughLocalhost()
+{
+    zebDistributedController controller;
+    controller.setConnectTimeout(500);
+    // The far end is reached through the tunnel's local end, whatever the host.
+    const QUrl url(QStringLiteral("tcp://front.invalid:%1").arg(server.serverPort()));
+    QVERIFY(controller.deploy(url, QStringLiteral("slurm"), true, QStringLiteral("/opt/zeb/zebDistributedServer"),
+                              QStringLiteral("info")));
+    QTRY_VERIFY(recordedArguments().contains(QStringLiteral("-L")));
+    QVERIFY(controller.connectSrv(url, true, false));
+    QTcpSocket *socket = accept();
+    QVERIFY(socket);
+    QVERIFY(socket->peerAddress().isLoopback());
+    controller.cleanup();
+}
+
+void tst_zebDistributedController::requests()
+{
+    zebDistributedController controller;
+    controller.setConnectTimeout(2000);
+    const QUrl url(QStringLiteral("tcp://127.0.0.1:%1").arg(server.serverPort()));
+    // Unknown servers: nothing is sent, nothing breaks.
+    controller.killjob(url, QStringLiteral("1"));
+    controller.refresh(url);
+    QVERIFY(deployStandIn(controller, url));
+    QVERIFY(controller.connectSrv(url, true, false));
+    QTcpSocket *socket = accept();
+    QVERIFY(socket);
+    ServerTestPeer far;
+    far.adopt(socket);
+    QVERIFY(far.next()); // the announcement
+
+    QSignalSpy updated(&controller, SIGNAL(updated(QUrl)));
+    controller.refresh(url);
+    QCOMPARE(updated.count(), 1);
+    auto status = far.next();
+    QVERIFY(status);
+    QCOMPARE(status->method(), zebDistributedMessage::STATUS);
+    QCOMPARE(status->rank(), -2);
+
+    controller.killjob(url, QStringLiteral("42"));
+    auto del = far.next();
+    QVERIFY(del);
+    QCOMPARE(del->method(), zebDistributedMessage::DELJOB);
+    QCOMPARE(del->jobid(), QStringLiteral("42"));
+
+    QSignalSpy disconnected(&controller, SIGNAL(disconnected(QUrl)));
+    controller.stop(url);
+    auto stop = far.next();
+    QVERIFY(stop);
+    QCOMPARE(stop->method(), zebDistributedMessage::STOP);
+    QCOMPARE(disconnected.count(), 1);
+    QVERIFY(controller.isDisconnected(url));
+    // Stopped servers are forgotten: jobs need a new deployment.
+    QVERIFY(!controller.submit(url, "{}", QStringLiteral("2")));
+    controller.cleanup();
 }
 
 void tst_zebDistributedController::dispatch()
