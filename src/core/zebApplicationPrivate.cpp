@@ -68,8 +68,16 @@ void zebApplicationPrivate::initialize()
     parser->addOption(fileOption);
     parser->addOption(fileMaxOption);
 
-    // Ends the process on --help, --version and command-line errors.
-    parser->process(QCoreApplication::arguments());
+    // Ends the process on --help, --version and command-line errors. Without
+    // a Qt application there is no command line: the defaults apply, where
+    // Qt's parser would otherwise end the process for an empty argument list.
+    const bool withoutApplication = !QCoreApplication::instance();
+    QStringList arguments;
+    if (!withoutApplication)
+        arguments = QCoreApplication::arguments();
+    if (arguments.isEmpty())
+        arguments << QString();
+    parser->process(arguments);
 
     delete settings;
     if (parser->isSet(settingsOption))
@@ -108,6 +116,10 @@ void zebApplicationPrivate::initialize()
         zebLogger::instance().attachFile(logPath, maxSize);
     }
 
+    // Reported once the destination is attached, so the lines are not lost.
+    if (withoutApplication)
+        zebLogWarn() << "void zebApplicationPrivate::initialize()"
+                     << "no Qt application: command line not read, using the default options";
     if (!badMax.isNull())
         zebLogWarn() << "void zebApplicationPrivate::initialize()" << "logfilemax is not a size in MB:" << badMax
                      << "- using the default of" << (defaultLogFileMax >> 20) << "MB";

@@ -111,7 +111,7 @@ T *zebCorePluginFactory<T>::create(const QString &key) const
             return nullptr;
         }
     }
-    if (object)
+    if (object && d->announces())
         d->touch(zebMetaTypeHandler<T *>::variantFromValue(object));
     return object;
 }

@@ -2,6 +2,8 @@
 
 #include "zebObjectManager.h"
 
+#include <QMetaMethod>
+
 zebCorePluginFactoryPrivate::zebCorePluginFactoryPrivate()
     : QObject(nullptr)
 {
@@ -12,6 +14,12 @@ zebCorePluginFactoryPrivate::~zebCorePluginFactoryPrivate() = default;
 void zebCorePluginFactoryPrivate::touch(const QVariant &object) const
 {
     emit created(object);
+}
+
+bool zebCorePluginFactoryPrivate::announces() const
+{
+    static const QMetaMethod signal = QMetaMethod::fromSignal(&zebCorePluginFactoryPrivate::created);
+    return isSignalConnected(signal);
 }
 
 void zebCorePluginFactoryPrivate::connect(zebObjectManager *manager) const

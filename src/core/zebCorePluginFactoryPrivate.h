@@ -17,6 +17,9 @@ public:
     ~zebCorePluginFactoryPrivate() override;
 
     void touch(const QVariant &object) const;
+    // True when an announcement would reach anyone, so unconnected factories
+    // need not build the variant at all.
+    bool announces() const;
     void connect(zebObjectManager *manager) const;
     void disconnect(zebObjectManager *manager) const;
 

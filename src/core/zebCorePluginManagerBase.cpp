@@ -1,33 +1,40 @@
 #include "zebCorePluginManagerBase.h"
 
-#include <QVector>
 
 namespace {
 
-QVector<int> versionParts(const QString &version)
+// The first three dot-separated parts of a version read as numbers (a part
+// that is not a number, or is missing, counts as 0) and how many parts it has.
+struct versionParts
 {
-    const QVector<QStringRef> parts = version.splitRef(QLatin1Char('.'), Qt::KeepEmptyParts);
-    QVector<int> numbers;
-    numbers.reserve(parts.size());
-    for (const QStringRef &part : parts)
-        numbers.append(part.toInt(nullptr, 10));
-    return numbers;
-}
+    explicit versionParts(const QString &version)
+    {
+        int begin = 0;
+        for (;;) {
+            const int dot = version.indexOf(QLatin1Char('.'), begin);
+            if (count < 3)
+                numbers[count] = version.midRef(begin, dot < 0 ? -1 : dot - begin).toInt(nullptr, 10);
+            ++count;
+            if (dot < 0)
+                break;
+            begin = dot + 1;
+        }
+    }
+    int numbers[3] = {0, 0, 0};
+    int count = 0;
+};
 
 } // namespace
 
 bool checkVersion(const QString &ref, const QString &target)
 {
-    const QVector<int> r = versionParts(ref);
-    const QVector<int> t = versionParts(target);
-    // A part a version does not give counts as 0.
-    const auto part = [](const QVector<int> &v, int i) { return i < v.size() ? v.at(i) : 0; };
-
-    if (part(r, 0) != part(t, 0))
+    const versionParts r(ref);
+    const versionParts t(target);
+    if (r.numbers[0] != t.numbers[0])
         return false;
-    if (part(r, 1) < part(t, 1))
+    if (r.numbers[1] < t.numbers[1])
         return false;
-    if (r.size() >= 3 && t.size() >= 3 && part(r, 1) == part(t, 1) && part(r, 2) < part(t, 2))
+    if (r.count >= 3 && t.count >= 3 && r.numbers[1] == t.numbers[1] && r.numbers[2] < t.numbers[2])
         return false;
     return true;
 }

@@ -35,10 +35,19 @@ void forget(zebDistributedCommunicator *communicator)
     _private::communicator.compare_exchange_strong(expected, nullptr);
 }
 
+// A cached communicator that is deleted, by whoever owns it, leaves the cache
+// instead of being handed out afterwards.
+static void watch(zebDistributedCommunicator *communicator)
+{
+    if (communicator)
+        QObject::connect(communicator, &QObject::destroyed, [communicator] { forget(communicator); });
+}
+
 void replace(zebDistributedCommunicator *previous, zebDistributedCommunicator *replacement)
 {
     zebDistributedCommunicator *expected = previous;
-    _private::communicator.compare_exchange_strong(expected, replacement);
+    if (_private::communicator.compare_exchange_strong(expected, replacement))
+        watch(replacement);
 }
 } // namespace _private
 } // namespace communicator
@@ -139,6 +148,7 @@ zebDistributedCommunicator *instance()
         return cached;
     if (application) {
         cached = application->communicator();
+        _private::watch(cached);
         _private::communicator.store(cached, std::memory_order_release);
         return cached;
     }
@@ -152,6 +162,7 @@ zebDistributedCommunicator *instance()
         initialize(path);
     }
     cached = pluginFactory()->create(QStringLiteral("qthread"));
+    _private::watch(cached);
     _private::communicator.store(cached, std::memory_order_release);
     return cached;
 }
@@ -159,6 +170,7 @@ zebDistributedCommunicator *instance()
 void setInstance(zebDistributedCommunicator *communicator)
 {
     std::lock_guard<std::recursive_mutex> lock(_private::mutex);
+    _private::watch(communicator);
     _private::communicator.store(communicator, std::memory_order_release);
 }
 

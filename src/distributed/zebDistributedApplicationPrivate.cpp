@@ -123,6 +123,10 @@ void zebDistributedApplicationPrivate::unspawn()
 
 void zebDistributedApplicationPrivate::exec(QRunnable *runnable)
 {
+    if (!runnable) {
+        zebLogError() << "void zebDistributedApplication::exec(QRunnable *): no runnable to run";
+        return;
+    }
     zebDistributedCommunicator *communicator = policy.communicator();
     if (!communicator) {
         zebLogError() << "void zebDistributedApplication::exec(QRunnable *): no communicator for type" << policy.type();

@@ -7,6 +7,8 @@
 #include "zebDistributedMapper.h"
 #include "zebDistributedNavigator.h"
 
+#include <zebArray.h>
+
 #include <QDebug>
 
 #include <algorithm>
@@ -81,6 +83,13 @@ public:
         if (begin && m_local && end > begin)
             std::memcpy(m_local, begin, size_t(std::min<qlonglong>(end - begin, m_localCount)) * sizeof(T));
         barrier();
+    }
+
+    // Global order over the elements of a zebArray, the same on every rank.
+    template <qint64 Prealloc>
+    explicit zebDistributedArray(const zebArray<T, Prealloc> &array)
+        : zebDistributedArray(array.size(), array.constData())
+    {
     }
 
     ~zebDistributedArray() override { clear(); }

@@ -3,14 +3,7 @@
 #include "zebDistributedCommunicator.h"
 #include "zebDistributedMapper.h"
 
-#if __has_include(<zebDistributed.h>)
 #include <zebDistributed.h>
-#define ZEB_HAVE_COMMUNICATOR_INSTANCE 1
-#endif
-
-#include <atomic>
-
-static std::atomic<zebDistributedCommunicator *> s_defaultCommunicator{nullptr};
 
 zebDistributedContainer::zebDistributedContainer(qlonglong size)
     : m_size(size), m_mapper(new zebDistributedMapper)
@@ -35,25 +28,9 @@ zebDistributedContainer::~zebDistributedContainer()
     releaseMapper(m_mapper);
 }
 
-zebDistributedCommunicator *zebDistributedContainer::defaultCommunicator()
-{
-    if (zebDistributedCommunicator *c = s_defaultCommunicator.load(std::memory_order_acquire))
-        return c;
-#ifdef ZEB_HAVE_COMMUNICATOR_INSTANCE
-    return zebDistributed::communicator::instance();
-#else
-    return nullptr;
-#endif
-}
-
-void zebDistributedContainer::setDefaultCommunicator(zebDistributedCommunicator *communicator)
-{
-    s_defaultCommunicator.store(communicator, std::memory_order_release);
-}
-
 void zebDistributedContainer::attach()
 {
-    m_comm = defaultCommunicator();
+    m_comm = zebDistributed::communicator::instance();
     m_wid = m_comm ? m_comm->wid() : 0;
     m_mapper->ref();
 }

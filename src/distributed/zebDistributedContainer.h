@@ -21,11 +21,6 @@ public:
     qint32 wid() const { return m_wid; }
     zebDistributedCommunicator *communicator() const { return m_comm; }
 
-    // The communicator new containers use: the one set here, else the
-    // process-wide one.
-    static zebDistributedCommunicator *defaultCommunicator();
-    static void setDefaultCommunicator(zebDistributedCommunicator *communicator);
-
 protected:
     // Size form: a new mapper without mapping.
     explicit zebDistributedContainer(qlonglong size);

@@ -1,9 +1,9 @@
 #include "zebDistributedMapper.h"
 
+#include <zebArray.h>
 #include <zebLog.h>
 
 #include <QAtomicInt>
-#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -17,7 +17,7 @@ public:
     qlonglong idCount = 0;
     qlonglong rankCount = 0;
     mutable qlonglong cachedRank = 0;
-    QVarLengthArray<qlonglong, 8> offsets;
+    zebArray<qlonglong> offsets;
 
     bool complete() const { return rankCount > 0 && offsets.size() == rankCount + 1; }
 
@@ -32,7 +32,7 @@ public:
             cachedRank = 0;
             return;
         }
-        offsets.reserve(int(p + 1));
+        offsets.reserve(p + 1);
         if (p == 1) {
             offsets.append(0);
             offsets.append(n);
@@ -64,11 +64,11 @@ public:
         }
         idCount = n;
         rankCount = p;
-        const int old = offsets.size();
-        offsets.resize(int(p + 1));
-        for (int k = old; k < offsets.size(); ++k)
+        const qlonglong old = offsets.size();
+        offsets.resize(p + 1);
+        for (qlonglong k = old; k < offsets.size(); ++k)
             offsets[k] = 0;
-        offsets[int(p)] = n;
+        offsets[p] = n;
         fixCachedRank();
     }
 
@@ -89,11 +89,11 @@ public:
         qlonglong c = cachedRank;
         if (c < 0 || c >= rankCount)
             c = 0;
-        if (id >= offsets[int(c + 1)]) {
-            while (c + 1 < rankCount && id >= offsets[int(c + 1)])
+        if (id >= offsets[c + 1]) {
+            while (c + 1 < rankCount && id >= offsets[c + 1])
                 ++c;
-        } else if (id < offsets[int(c)]) {
-            while (c > 0 && id < offsets[int(c)])
+        } else if (id < offsets[c]) {
+            while (c > 0 && id < offsets[c])
                 --c;
         }
         cachedRank = c;
@@ -104,10 +104,10 @@ public:
     {
         if (r < 0 || r >= offsets.size())
             return idCount;
-        return offsets[int(r)];
+        return offsets[r];
     }
 
-    qlonglong count(qlonglong r) const { return validRank(r) ? offsets[int(r + 1)] - offsets[int(r)] : 0; }
+    qlonglong count(qlonglong r) const { return validRank(r) ? offsets[r + 1] - offsets[r] : 0; }
 };
 
 zebDistributedMapper::zebDistributedMapper()
@@ -146,7 +146,7 @@ void zebDistributedMapper::setMap(const qlonglong &offset, const qlonglong &rank
                    << d->rankCount << "ranks";
         return;
     }
-    d->offsets[int(rank)] = offset;
+    d->offsets[rank] = offset;
     if (rank == d->rankCount)
         d->idCount = offset;
 }
@@ -172,7 +172,7 @@ qlonglong zebDistributedMapper::count(const qlonglong &rank) const
 qlonglong zebDistributedMapper::countMax() const
 {
     qlonglong best = 0;
-    for (int k = 0; k + 1 < d->offsets.size(); ++k)
+    for (qlonglong k = 0; k + 1 < d->offsets.size(); ++k)
         best = std::max(best, d->offsets[k + 1] - d->offsets[k]);
     return best;
 }
@@ -218,10 +218,10 @@ zebDistributedMapper *zebDistributedMapper::scaledClone(qlonglong factor) const
     m->d->idCount = d->idCount * factor;
     m->d->rankCount = d->rankCount;
     m->d->offsets.resize(d->offsets.size());
-    for (int k = 0; k < d->offsets.size(); ++k)
+    for (qlonglong k = 0; k < d->offsets.size(); ++k)
         m->d->offsets[k] = d->offsets[k] * factor;
     if (d->offsets.size() == d->rankCount + 1)
-        m->d->offsets[int(d->rankCount)] = d->idCount * factor;
+        m->d->offsets[d->rankCount] = d->idCount * factor;
     return m;
 }
 
@@ -258,16 +258,7 @@ qlonglong zebDistributedMapper::offsetCount() const
 
 QDebug operator<<(QDebug dbg, const zebDistributedMapper &mapper)
 {
-    QDebugStateSaver saver(dbg);
-    dbg.nospace() << "zebArray(";
-    const qlonglong *o = mapper.offsets();
-    for (qlonglong k = 0; k < mapper.offsetCount(); ++k) {
-        if (k)
-            dbg << ", ";
-        dbg << o[k];
-    }
-    dbg << ")";
-    return dbg;
+    return dbg << mapper.d->offsets;
 }
 
 QDebug operator<<(QDebug dbg, const zebDistributedMapper *mapper)

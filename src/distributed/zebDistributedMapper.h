@@ -48,6 +48,7 @@ public:
     qlonglong offsetCount() const;
 
 private:
+    friend ZEBDISTRIBUTED_EXPORT QDebug operator<<(QDebug dbg, const zebDistributedMapper &mapper);
     zebDistributedMapper &operator=(const zebDistributedMapper &) = delete;
     zebDistributedMapperPrivate *d;
 };

@@ -95,7 +95,9 @@ inline QString oneLine(QString text)
 
 inline int integerValue(QString text)
 {
-    return text.remove(QStringLiteral("HTTP")).trimmed().toInt();
+    if (text.contains(QLatin1String("HTTP")))
+        text.remove(QStringLiteral("HTTP"));
+    return text.trimmed().toInt();
 }
 
 const char *const methodNames[] = {
@@ -214,11 +216,25 @@ QVariant &zebDistributedMessage::variant()
 
 void zebDistributedMessage::setMethod(QString line)
 {
-    // Only the request lines need their "/"-separated parts.
-    QStringList part;
-    if (!line.startsWith(QLatin1String("HTTP/")))
-        part = line.split(QLatin1Char('/'), Qt::KeepEmptyParts);
-    const int parts = part.size();
+    // The "/"-separated parts of the line, empty parts kept; index 0 is the text before the first "/".
+    auto part = [&line](int index, QStringRef *result) {
+        int from = 0;
+        for (int i = 0; i < index; ++i) {
+            from = line.indexOf(QLatin1Char('/'), from);
+            if (from < 0)
+                return false;
+            ++from;
+        }
+        const int to = line.indexOf(QLatin1Char('/'), from);
+        *result = line.midRef(from, to < 0 ? -1 : to - from);
+        return true;
+    };
+    auto integerPart = [&part](int index, int *value) {
+        QStringRef text;
+        if (part(index, &text))
+            *value = integerValue(text.toString());
+    };
+    QStringRef text;
 
     if (line.startsWith(QLatin1String("GET /status"))) {
         d->method = STATUS;
@@ -226,26 +242,23 @@ void zebDistributedMessage::setMethod(QString line)
         d->method = NEWJOB;
     } else if (line.startsWith(QLatin1String("PUT /job/"))) {
         d->method = NEWJOB;
-        if (parts > 2)
-            d->rank = integerValue(part[2]);
+        integerPart(2, &d->rank);
     } else if (line.startsWith(QLatin1String("DELETE /job"))) {
-        if (parts > 2)
-            d->jobid = QString(part[2]).remove(QStringLiteral("HTTP")).trimmed();
+        if (part(2, &text))
+            d->jobid = text.toString().remove(QStringLiteral("HTTP")).trimmed();
         d->method = d->headers.contains(QStringLiteral("x-zeb-finished")) ? ENDJOB : DELJOB;
     } else if (line.startsWith(QLatin1String("DELETE /"))) {
         d->method = STOP;
     } else if (line.startsWith(QLatin1String("POST /data"))) {
         d->method = DATA;
-        if (parts > 2)
-            d->jobid = part[2];
-        if (parts > 3)
-            d->rank = integerValue(part[3]);
+        if (part(2, &text))
+            d->jobid = text.toString();
+        integerPart(3, &d->rank);
     } else if (line.startsWith(QLatin1String("PUT /rank"))) {
         d->method = SETRANK;
-        if (parts > 2)
-            d->jobid = part[2];
-        if (parts > 3)
-            d->rank = integerValue(part[3]);
+        if (part(2, &text))
+            d->jobid = text.toString();
+        integerPart(3, &d->rank);
     } else if (line.startsWith(QLatin1String("HTTP/1.1 200 OK"))) {
         if (d->headers.contains(QStringLiteral("x-zeb-status")))
             d->method = OKSTATUS;
@@ -304,45 +317,96 @@ void zebDistributedMessage::setContent(const QByteArray &content)
     d->size = content.size();
 }
 
+namespace {
+
+// The first lines of a message, appended to out as UTF-8; false for a method
+// the protocol does not know (nothing is appended then).
+bool appendFirstLines(const zebDistributedMessagePrivate *d, QByteArray &out)
+{
+    using M = zebDistributedMessage;
+    auto jobid = [d, &out] { out += oneLine(d->jobid).toUtf8(); };
+    auto rank = [d, &out] { out += QByteArray::number(d->rank); };
+    switch (d->method) {
+    case M::STATUS:
+        out += "GET /status HTTP/1.1\n";
+        return true;
+    case M::OKSTATUS:
+        out += "HTTP/1.1 200 OK\nX-ZEB-Status: OK\n";
+        return true;
+    case M::NEWJOB:
+        out += "PUT /job/";
+        rank();
+        out += " HTTP/1.1\n";
+        return true;
+    case M::OKJOB:
+        out += "HTTP/1.1 201 OK\nX-ZEB-JobId: ";
+        jobid();
+        out += "\nX-ZEB-RankId: ";
+        rank();
+        out += '\n';
+        return true;
+    case M::ERRORJOB:
+        out += "HTTP/1.1 400 OK\n";
+        return true;
+    case M::DELJOB:
+        out += "DELETE /job/";
+        jobid();
+        out += " HTTP/1.1\n";
+        return true;
+    case M::OKDEL:
+        out += "HTTP/1.1 204 OK\nX-ZEB-JobId: ";
+        jobid();
+        out += '\n';
+        return true;
+    case M::ERRORDEL:
+        out += "HTTP/1.1 410 OK\nX-ZEB-JobId: ";
+        jobid();
+        out += '\n';
+        return true;
+    case M::ENDJOB:
+        out += "DELETE /job/";
+        jobid();
+        out += "\nX-ZEB-Finished: ";
+        jobid();
+        out += '\n';
+        return true;
+    case M::DATA:
+        out += "POST /data/";
+        jobid();
+        out += '/';
+        rank();
+        out += " HTTP/1.1\n";
+        return true;
+    case M::SETRANK:
+        out += "PUT /rank/";
+        jobid();
+        out += '/';
+        rank();
+        out += " HTTP/1.1\n";
+        return true;
+    case M::ERROR_UNKNOWN:
+        out += "HTTP/1.1 404 OK\n";
+        return true;
+    case M::STOP:
+        out += "DELETE / HTTP/1.1\n";
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 QString zebDistributedMessage::req() const
 {
-    const QString jobid = oneLine(d->jobid);
-    const QString rank = QString::number(d->rank);
-    switch (d->method) {
-    case STATUS:
-        return QStringLiteral("GET /status HTTP/1.1\n");
-    case OKSTATUS:
-        return QStringLiteral("HTTP/1.1 200 OK\nX-ZEB-Status: OK\n");
-    case NEWJOB:
+    QByteArray text;
+    if (d->method == NEWJOB)
         zebLogTrace() << "newjob, rank (submit_id) is " << d->rank;
-        return QStringLiteral("PUT /job/") + rank + QStringLiteral(" HTTP/1.1\n");
-    case OKJOB:
-        return QStringLiteral("HTTP/1.1 201 OK\nX-ZEB-JobId: ") + jobid + QStringLiteral("\nX-ZEB-RankId: ")
-            + rank + QLatin1Char('\n');
-    case ERRORJOB:
-        return QStringLiteral("HTTP/1.1 400 OK\n");
-    case DELJOB:
-        return QStringLiteral("DELETE /job/") + jobid + QStringLiteral(" HTTP/1.1\n");
-    case OKDEL:
-        return QStringLiteral("HTTP/1.1 204 OK\nX-ZEB-JobId: ") + jobid + QLatin1Char('\n');
-    case ERRORDEL:
-        return QStringLiteral("HTTP/1.1 410 OK\nX-ZEB-JobId: ") + jobid + QLatin1Char('\n');
-    case ENDJOB:
-        return QStringLiteral("DELETE /job/") + jobid + QStringLiteral("\nX-ZEB-Finished: ") + jobid
-            + QLatin1Char('\n');
-    case DATA:
-        return QStringLiteral("POST /data/") + jobid + QLatin1Char('/') + rank + QStringLiteral(" HTTP/1.1\n");
-    case SETRANK:
-        return QStringLiteral("PUT /rank/") + jobid + QLatin1Char('/') + rank + QStringLiteral(" HTTP/1.1\n");
-    case ERROR_UNKNOWN:
-        return QStringLiteral("HTTP/1.1 404 OK\n");
-    case STOP:
-        return QStringLiteral("DELETE / HTTP/1.1\n");
-    default:
-        break;
+    if (!appendFirstLines(d, text)) {
+        zebLogWarn() << "Unsupported method";
+        return QStringLiteral("\n");
     }
-    zebLogWarn() << "Unsupported method";
-    return QStringLiteral("\n");
+    return QString::fromUtf8(text);
 }
 
 qint64 zebDistributedMessage::send(QIODevice *socket)
@@ -359,7 +423,14 @@ qint64 zebDistributedMessage::send(QIODevice *socket)
         zebLogWarn() << "zebDistributedMessage::send(QIODevice *): size" << d->size << "differs from the"
                      << body.size() << "bytes of content; the content length is sent";
 
-    QByteArray text = req().toUtf8();
+    QByteArray text;
+    text.reserve(128);
+    if (d->method == NEWJOB)
+        zebLogTrace() << "newjob, rank (submit_id) is " << d->rank;
+    if (!appendFirstLines(d, text)) {
+        zebLogWarn() << "Unsupported method";
+        text = "\n";
+    }
     if (body.isEmpty()) {
         text += "Content-Length: 0\n\n";
         const qint64 written = socket->write(text);

@@ -8,8 +8,11 @@
 #include <zebLog.h>
 
 #include <QFile>
+#include <QPointer>
 #include <QTextStream>
 #include <QtGlobal>
+
+#include <limits>
 
 class zebDistributedPolicyPrivate
 {
@@ -17,11 +20,12 @@ public:
     QStringList hosts;
     qlonglong nWorkers = 0;
     QString type = QStringLiteral("qthread");
-    zebDistributedCommunicator *communicator = nullptr;
+    QPointer<zebDistributedCommunicator> communicator;
     // Every communicator this policy created. A replaced one stays alive while
     // the policy lives, since ranks or containers may still hold it, and is
-    // destroyed with the policy instead of being lost.
-    QList<zebDistributedCommunicator *> created;
+    // destroyed with the policy instead of being lost. Guarded, since a
+    // program may still delete one itself.
+    QList<QPointer<zebDistributedCommunicator>> created;
 };
 
 zebDistributedPolicy::zebDistributedPolicy()
@@ -50,9 +54,11 @@ zebDistributedPolicy &zebDistributedPolicy::operator=(const zebDistributedPolicy
 
 zebDistributedPolicy::~zebDistributedPolicy()
 {
-    for (zebDistributedCommunicator *communicator : qAsConst(d->created)) {
+    for (const QPointer<zebDistributedCommunicator> &communicator : qAsConst(d->created)) {
+        if (!communicator)
+            continue;
         zebDistributed::communicator::_private::forget(communicator);
-        delete communicator;
+        delete communicator.data();
     }
     delete d;
 }
@@ -105,6 +111,13 @@ void zebDistributedPolicy::setType(const QString &type)
 
 void zebDistributedPolicy::setNWorkers(qlonglong n)
 {
+    // A host list holds at most INT_MAX entries; a larger count would only
+    // end in an overflowing or exhausted list.
+    if (n > std::numeric_limits<int>::max()) {
+        zebLogError() << "void zebDistributedPolicy::setNWorkers(qlonglong): worker count" << n
+                      << "exceeds the largest host list, keeping" << d->hosts.size() << "host(s)";
+        return;
+    }
     d->nWorkers = n;
     if (d->hosts.isEmpty())
         d->hosts.append(QStringLiteral("localhost"));

@@ -250,6 +250,12 @@ QString zebDistributedResourceManagerLocal::deljob(QString jobid)
         zebLogError() << "Unknown job to delete" << jobid;
         return QStringLiteral("ERROR");
     }
+    // A launcher such as mpirun passes a termination on to the job's ranks;
+    // a kill would leave them running.
+    if (process->state() != QProcess::NotRunning) {
+        process->terminate();
+        process->waitForFinished(3000);
+    }
     process->close();
     delete process;
     return QStringLiteral("OK");

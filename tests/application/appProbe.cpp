@@ -1,6 +1,7 @@
 // A console program that starts like every toolkit program and reports what
 // the start-up did, for tests that run it as a child process.
 #include <zebApplication.h>
+#include <zebApplicationPrivate.h>
 #include <zebCoreApplication.h>
 #include <zebCoreSettings.h>
 #include <zebLog.h>
@@ -51,6 +52,14 @@ int run(App &app)
 
 int main(int argc, char **argv)
 {
+    if (argc > 1 && qstrcmp(argv[1], "noapp") == 0) {
+        // The start-up without any Qt application object.
+        zebApplicationPrivate d;
+        d.initialize();
+        QTextStream(stdout) << "level=" << zebLogger::instance().levelString() << '\n'
+                            << "settings=" << (d.settings ? "set" : "null") << '\n';
+        return 0;
+    }
     if (argc > 1 && qstrcmp(argv[1], "gui") == 0) {
         zebApplication app(argc, argv);
         return run(app);

@@ -277,6 +277,15 @@ private slots:
         QCOMPARE(probe.report("noGui"), noGui);
     }
 
+    void withoutApplication()
+    {
+        probeRun probe({"noapp"});
+        QVERIFY(probe.run());
+        QCOMPARE(probe.exitCode(), 0);
+        QCOMPARE(probe.report("level"), QStringLiteral("info"));
+        QCOMPARE(probe.report("settings"), QStringLiteral("set"));
+    }
+
     void privateBeforeInitialize()
     {
         // A derived start-up reaches the parser before the shared routine runs.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <qthDistributedCommunicator.h>
-#include <zebDistributedContainer.h>
+#include <zebDistributed.h>
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -49,10 +49,10 @@ public:
         for (int i = 0; i < ranks; ++i)
             hosts << QStringLiteral("localhost");
         communicator.spawn(hosts, QString(), {});
-        zebDistributedContainer::setDefaultCommunicator(&communicator);
+        zebDistributed::communicator::setInstance(&communicator);
         RankRun run(communicator, std::move(body));
         communicator.exec(&run);
-        zebDistributedContainer::setDefaultCommunicator(nullptr);
+        zebDistributed::communicator::setInstance(nullptr);
         return run.m_failures;
     }
 

@@ -366,10 +366,11 @@ void tst_zebDistributedArray::reduction()
 void tst_zebDistributedArray::reductionOfLargeArray()
 {
     const qlonglong n = 10000001;
-    std::vector<qlonglong> input(static_cast<size_t>(n));
+    zebArray<qlonglong> input(n);
     std::iota(input.begin(), input.end(), 0);
     RANKS_OK(RankRun::exec(2, [&](zebDistributedCommunicator &c, int, int, RankChecks &checks) {
-        Array a(n, input.data());
+        Array a(input);
+        RCOMPARE(a.size(), n);
         zebDistributedReductionItem<qlonglong> item(&c);
         for (qlonglong v : std::as_const(a))
             item += v;

@@ -1,6 +1,7 @@
 #include <zebDistributed.h>
 #include <zebDistributedApplication.h>
 #include <zebDistributedCommunicator.h>
+#include <zebDistributedCommunicatorPluginFactory.h>
 #include <zebDistributedPolicy.h>
 #include <zebLog.h>
 #include <zebLogModel.h>
@@ -110,6 +111,21 @@ private slots:
         zebDistributed::communicator::setInstance(nullptr);
         delete fallback;
         delete again;
+    }
+
+    // Whoever deletes a cached communicator, the cache does not keep it.
+    void deletedCommunicatorLeavesCache()
+    {
+        zebDistributedCommunicator *given = zebDistributed::communicator::pluginFactory()->create("qthread");
+        zebDistributed::communicator::setInstance(given);
+        QCOMPARE(zebDistributed::communicator::instance(), given);
+        delete given;
+        zebDistributedCommunicator *fresh = zebDistributed::communicator::instance();
+        QVERIFY(fresh);
+        QCOMPARE(fresh->size(), 1);
+        QCOMPARE(rows(m_log).filter("create a default qthread communicator").size(), 1);
+        zebDistributed::communicator::setInstance(nullptr);
+        delete fresh;
     }
 
     void windowlessArguments_data()

@@ -286,6 +286,16 @@ private slots:
         QCOMPARE(zebDistributed::communicator::instance(), nullptr);
     }
 
+    void execWithoutRunnable()
+    {
+        Run run({"-np", "2"}, logFile(), settingsFile());
+        run.app->spawn({});
+        run.app->exec(nullptr);
+        zebDistributed::exec(nullptr);
+        run.app->unspawn();
+        QCOMPARE(rows(m_log).filter("no runnable to run").size(), 2);
+    }
+
     void distributedSettingsFile()
     {
         const QString file = m_dir.filePath("other.ini");

@@ -118,11 +118,15 @@ private slots:
         QCOMPARE(zebDistributed::communicator::pluginFactory()->keys().count("qthread"), 1);
     }
 
-    // Needs a writable installation prefix; the copy carries the process id
-    // so that runs in parallel do not remove each other's file.
+    // Needs an installation prefix inside the build tree (scripts/test.sh
+    // configures one): a test never writes into a system prefix. The copy
+    // carries the process id so that runs in parallel do not remove each
+    // other's file.
     void defaultDirectoryLoads()
     {
         const QString dir = defaultDir();
+        if (!QDir::cleanPath(QStringLiteral(ZEB_INSTALL_PREFIX)).startsWith(QDir::cleanPath(QStringLiteral(ZEB_TEST_BUILD_DIR)) + '/'))
+            QSKIP("the installation prefix is outside the build tree; configure with -DZEB_INSTALL_PREFIX=<build>/prefix to test the default directory");
         const bool existed = QFileInfo::exists(dir);
         if (!existed && !QDir().mkpath(dir))
             QSKIP("the default communicator plug-in directory cannot be created here");

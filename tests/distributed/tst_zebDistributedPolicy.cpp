@@ -99,6 +99,17 @@ private slots:
         QCOMPARE(policy.nWorkers(), n);
     }
 
+    void workerCountBeyondHostList()
+    {
+        zebDistributedPolicy policy;
+        policy.addHost("a");
+        policy.setNWorkers(2);
+        policy.setNWorkers(1LL << 40);
+        QCOMPARE(policy.hosts(), QStringList({"a", "a"}));
+        QCOMPARE(policy.nWorkers(), 2);
+        QCOMPARE(rows(m_log).filter("exceeds the largest host list").size(), 1);
+    }
+
     void hostsFromEnvironment_data()
     {
         QTest::addColumn<QString>("pbs");
@@ -234,6 +245,18 @@ private slots:
         QCOMPARE(fallback->wid(), 0);
         zebDistributed::communicator::setInstance(nullptr);
         delete fallback;
+    }
+
+    // Old programs delete the policy's communicator themselves; the policy
+    // then neither hands it out nor deletes it again.
+    void communicatorDeletedByProgram()
+    {
+        zebDistributedPolicy policy;
+        policy.setType("qthread");
+        delete policy.communicator();
+        QCOMPARE(policy.communicator(), nullptr);
+        policy.setType("qthread");
+        QVERIFY(policy.communicator());
     }
 
     void copyShares()

@@ -1,6 +1,8 @@
 #include <zebMetaContainerSequential.h>
 #include <zebMetaContainerSequentialPointer.h>
 
+#include <zebArrayMetaType.h>
+
 #include "containerSamples.h"
 
 #include <QtTest/QtTest>
@@ -139,6 +141,9 @@ void tst_zebMetaContainerSequential::containers_data()
     ROW(std::vector<int>);
     ROW(std::vector<QString>);
     ROW(std::vector<double>);
+    ROW(zebArray<int, 8>);
+    ROW(zebArray<QString, 8>);
+    ROW(zebArray<double, 32>);
 #undef ROW
 }
 

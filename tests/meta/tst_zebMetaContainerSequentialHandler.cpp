@@ -1,6 +1,8 @@
 #include <zebMetaContainerSequentialHandlerTemplate.h>
 #include <zebMetaContainerSequentialPointer.h>
 
+#include <zebArrayMetaType.h>
+
 #include "containerSamples.h"
 
 #include <QtTest/QtTest>
@@ -168,6 +170,11 @@ void tst_zebMetaContainerSequentialHandler::operations_data()
     ROW(std::vector<int>);
     ROW(std::vector<double>);
     ROW(std::vector<QString>);
+    ROW(zebArray<int, 8>);
+    ROW(zebArray<double, 8>);
+    ROW(zebArray<double, 32>);
+    ROW(zebArray<qlonglong, 8>);
+    ROW(zebArray<QString, 8>);
 #undef ROW
 }
 

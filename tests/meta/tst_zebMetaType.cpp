@@ -1,3 +1,4 @@
+#include <zebArrayMetaType.h>
 #include <zebMetaContainerSequential.h>
 #include <zebMetaContainerSequentialPointer.h>
 #include <zebMetaType.h>
@@ -368,6 +369,8 @@ void tst_zebMetaType::createEmptyContainer_data()
     QTest::newRow("QVector<double>") << QVariant::fromValue(&vector);
     QTest::newRow("QList<double>") << QVariant::fromValue(&list);
     QTest::newRow("std::vector<int>") << QVariant::fromValue(&stdVector);
+    static zebArray<double, 8> array(20, 1.5);
+    QTest::newRow("zebArray<double,8>") << QVariant::fromValue(&array);
 }
 
 void tst_zebMetaType::createEmptyContainer()

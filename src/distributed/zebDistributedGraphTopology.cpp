@@ -1,0 +1,607 @@
+#include "zebDistributedGraphTopology.h"
+
+#include "zebDistributedBufferManager.h"
+#include "zebDistributedCommunicator.h"
+#include "zebDistributedMapper.h"
+
+#include <zebLog.h>
+
+#include <QDebug>
+#include <QElapsedTimer>
+
+#include <algorithm>
+
+using LongArray = zebDistributedArray<qlonglong>;
+
+zebDistributedGraphTopology::zebDistributedGraphTopology()
+    : zebDistributedContainer(0)
+{
+    barrier();
+}
+
+zebDistributedGraphTopology::zebDistributedGraphTopology(const qlonglong &size)
+    : zebDistributedContainer(size)
+{
+    if (size > 0 && m_comm)
+        m_mapper->setMapping(size, m_comm->size());
+    initialize();
+    barrier();
+}
+
+zebDistributedGraphTopology::zebDistributedGraphTopology(const qlonglong &size, zebDistributedMapper *mapper)
+    : zebDistributedContainer(size, mapper)
+{
+    initialize();
+    barrier();
+}
+
+zebDistributedGraphTopology::~zebDistributedGraphTopology()
+{
+    clear();
+}
+
+void zebDistributedGraphTopology::barrier()
+{
+    if (m_comm)
+        m_comm->barrier();
+}
+
+void zebDistributedGraphTopology::initialize()
+{
+    if (zebLogger::isEnabled(zebLog::Debug))
+        zebLogDebug() << "initialize graph with" << size() << "vertexes, rank =" << m_wid;
+    const int ranks = m_comm ? m_comm->size() : 1;
+    // Without a mapping of every vertex the arrays would have no blocks to
+    // follow: such a topology stays empty on every rank alike.
+    if (size() <= 0 || m_mapper->rankCount() != ranks || m_mapper->offsetCount() != ranks + 1) {
+        if (size() > 0)
+            qWarning() << "zebDistributedGraphTopology::initialize:" << size()
+                       << "vertices cannot be spread over" << ranks << "ranks; the topology stays empty";
+        m_size = 0;
+        return;
+    }
+    auto *offsets = new zebDistributedMapper(*m_mapper);
+    offsets->setMap(size() + 1, ranks);
+    m_vertex_to_edge = new LongArray(size() + 1, offsets);
+    m_vertex_to_edge->fill(0);
+    m_neighbour_count = new LongArray(size() + 1, offsets);
+    m_neighbour_count->fill(0);
+    m_edge_count = new LongArray(ranks);
+    m_edge_count->fill(0);
+}
+
+void zebDistributedGraphTopology::clear()
+{
+    barrier();
+    m_size = 0;
+    m_assembled = false;
+    m_mapper->clear();
+    delete m_neighbour_count;
+    delete m_edge_count;
+    delete m_vertex_to_edge;
+    delete m_edge_to_vertex;
+    releaseMapper(m_dd.entry_mapper);
+    delete m_dd.entry_numbers;
+    m_neighbour_count = m_edge_count = m_vertex_to_edge = m_edge_to_vertex = nullptr;
+    m_dd.entry_numbers = nullptr;
+    // Edges recorded before belong to the graph being cleared.
+    m_dd.own_map.clear();
+    m_dd.cross_map.clear();
+    m_dd.foreign_map.clear();
+    barrier();
+}
+
+void zebDistributedGraphTopology::resize(qlonglong size)
+{
+    if (size == this->size() && (m_neighbour_count || size == 0))
+        return;
+    clear();
+    m_size = size;
+    if (size > 0 && m_comm)
+        m_mapper->setMapping(size, m_comm->size());
+    initialize();
+}
+
+void zebDistributedGraphTopology::addEdge(qlonglong from, qlonglong to)
+{
+    if (from < 0 || from >= size() || to < 0 || to >= size()) {
+        qWarning() << "zebDistributedGraphTopology::addEdge(" << from << "," << to
+                   << "): vertex outside 0 ..", size() - 1;
+        return;
+    }
+    if (m_mapper->owner(from) == m_wid)
+        m_dd.own_map[from].insert(to);
+    else if (m_mapper->owner(to) == m_wid)
+        m_dd.cross_map[from].insert(to);
+    else
+        m_dd.foreign_map[from].insert(to);
+}
+
+zebDistributedMapper *zebDistributedGraphTopology::newEdgeMapper(const std::vector<qlonglong> &perRank) const
+{
+    const int ranks = int(perRank.size());
+    qlonglong total = 0;
+    for (qlonglong c : perRank)
+        total += c;
+    auto *m = new zebDistributedMapper;
+    m->initMap(total, ranks);
+    qlonglong offset = 0;
+    for (int r = 0; r < ranks; ++r) {
+        m->setMap(offset, r);
+        offset += perRank[size_t(r)];
+    }
+    return m;
+}
+
+// Assembly in four steps separated by barriers: the ranks add the sizes of
+// the lists they recorded for other ranks' vertices into the owners' counts;
+// each owner lays out provisional slots and copies its own lists there; the
+// others claim slots with compare-and-swap; each owner then sorts and merges
+// its slots locally and lays out the exact arrays. Every recorded edge thus
+// reaches its owner, duplicates included, and is merged there.
+void zebDistributedGraphTopology::assemble()
+{
+    if (!m_neighbour_count || !m_comm) {
+        qWarning() << "zebDistributedGraphTopology::assemble: the topology has no vertices";
+        return;
+    }
+    const int ranks = m_comm->size();
+    const qlonglong first = m_mapper->firstIndex(m_wid);
+    const qlonglong ownCount = m_mapper->count(m_wid);
+
+    // Edges of other ranks' vertices, by source, duplicates removed.
+    IdMap remote = m_dd.cross_map;
+    for (auto it = m_dd.foreign_map.cbegin(); it != m_dd.foreign_map.cend(); ++it)
+        remote[it.key()].insert(it.value().begin(), it.value().end());
+
+    barrier();
+    m_neighbour_count->fill(0);
+
+    // Count reports, in runs of consecutive ids with short gaps as zeros.
+    {
+        constexpr int Run = 510;
+        qlonglong buffer[Run + 2];
+        qlonglong start = -1, prev = -1;
+        int b = 0;
+        for (auto it = remote.cbegin(); it != remote.cend(); ++it) {
+            const qlonglong k = it.key();
+            const qlonglong z = qlonglong(it.value().size());
+            if (start < 0) {
+                start = prev = k;
+            } else {
+                const qlonglong gap = k - prev;
+                if (b + gap >= Run) {
+                    m_neighbour_count->addAssign(start, buffer, b);
+                    start = k;
+                    b = 0;
+                } else {
+                    for (qlonglong g = 1; g < gap; ++g)
+                        buffer[b++] = 0;
+                }
+            }
+            buffer[b++] = z;
+            prev = k;
+        }
+        if (b > 0)
+            m_neighbour_count->addAssign(start, buffer, b);
+    }
+    barrier();
+
+    // Provisional slots: reported counts plus the own lists.
+    qlonglong *nc = m_neighbour_count->localData();
+    qlonglong *vte = m_vertex_to_edge->localData();
+    for (auto it = m_dd.own_map.cbegin(); it != m_dd.own_map.cend(); ++it)
+        nc[it.key() - first] += qlonglong(it.value().size());
+    qlonglong provisionalCount = 0;
+    for (qlonglong k = 0; k < ownCount; ++k)
+        provisionalCount += nc[k];
+    std::vector<qlonglong> perRank(size_t(ranks), 0);
+    m_comm->gather(&provisionalCount, perRank.data(), 1, 0, true);
+    zebDistributedMapper *provisionalMapper = newEdgeMapper(perRank);
+    const qlonglong provisionalFirst = provisionalMapper->firstIndex(m_wid);
+    {
+        qlonglong cur = provisionalFirst;
+        for (qlonglong k = 0; k < ownCount; ++k) {
+            vte[k] = cur;
+            cur += nc[k];
+        }
+    }
+    LongArray *provisional = new LongArray(provisionalMapper->count(), provisionalMapper);
+    provisional->fill(-1);
+    qlonglong *slotsOf = provisional->localData();
+    for (auto it = m_dd.own_map.cbegin(); it != m_dd.own_map.cend(); ++it) {
+        const qlonglong k = it.key() - first;
+        qlonglong *out = slotsOf + (vte[k] - provisionalFirst);
+        for (qlonglong t : it.value())
+            *out++ = t;
+    }
+    m_vertex_to_edge->clearCache();
+    m_neighbour_count->clearCache();
+    barrier();
+
+    // Claims: every remote list goes into its owner's free slots.
+    zebDistributedMapper *pm = provisional->mapper();
+    qlonglong unplaced = 0;
+    for (auto it = remote.cbegin(); it != remote.cend(); ++it) {
+        const qlonglong s = m_vertex_to_edge->at(it.key());
+        const qlonglong c = m_neighbour_count->at(it.key());
+        qlonglong p = s;
+        for (qlonglong t : it.value()) {
+            bool placed = false;
+            for (; p < s + c && !placed; ++p) {
+                qlonglong value = t, compare = -1;
+                const qlonglong owner = pm->owner(p);
+                placed = provisional->bufferManager()->compareAndSwap(qint32(owner), pm->globalToLocal(p, owner),
+                                                                      &value, &compare);
+            }
+            if (!placed)
+                ++unplaced;
+        }
+    }
+    if (unplaced)
+        qWarning() << "zebDistributedGraphTopology::assemble:" << unplaced << "edges found no slot on rank" << m_wid;
+    barrier();
+
+    // Local merge: sorted lists without duplicates, exact counts.
+    std::vector<qlonglong> merged;
+    merged.reserve(size_t(provisionalCount));
+    std::vector<qlonglong> counts(size_t(ownCount), 0);
+    for (qlonglong k = 0; k < ownCount; ++k) {
+        qlonglong *b = slotsOf + (vte[k] - provisionalFirst);
+        qlonglong *e = b + nc[k];
+        // Unclaimed slots hold -1 and sort to the front.
+        std::sort(b, e);
+        qlonglong *keep = std::lower_bound(b, e, 0LL);
+        const size_t before = merged.size();
+        std::unique_copy(keep, e, std::back_inserter(merged));
+        counts[size_t(k)] = qlonglong(merged.size() - before);
+    }
+    qlonglong exact = qlonglong(merged.size());
+    m_comm->gather(&exact, perRank.data(), 1, 0, true);
+    delete provisional;
+    zebDistributedMapper *edgeMapper = newEdgeMapper(perRank);
+    delete m_edge_to_vertex;
+    m_edge_to_vertex = new LongArray(edgeMapper->count(), edgeMapper);
+    {
+        qlonglong cur = edgeMapper->firstIndex(m_wid);
+        for (qlonglong k = 0; k < ownCount; ++k) {
+            nc[k] = counts[size_t(k)];
+            vte[k] = cur;
+            cur += counts[size_t(k)];
+        }
+        // The closing element of the last rank: no neighbours, the total.
+        if (m_wid == ranks - 1) {
+            nc[ownCount] = 0;
+            vte[ownCount] = edgeMapper->count();
+        }
+    }
+    if (!merged.empty())
+        std::copy(merged.begin(), merged.end(), m_edge_to_vertex->localData());
+    m_edge_count->localData()[0] = exact;
+    m_neighbour_count->clearCache();
+    m_vertex_to_edge->clearCache();
+    m_edge_count->clearCache();
+    m_dd.own_map.clear();
+    m_dd.cross_map.clear();
+    m_dd.foreign_map.clear();
+    m_assembled = true;
+    barrier();
+    assembleDomainDecompositionFeatures();
+}
+
+void zebDistributedGraphTopology::rlock()
+{
+    m_neighbour_count->rlock();
+    m_vertex_to_edge->rlock();
+    m_edge_to_vertex->rlock();
+}
+
+void zebDistributedGraphTopology::unlock()
+{
+    m_neighbour_count->unlock();
+    m_vertex_to_edge->unlock();
+    m_edge_to_vertex->unlock();
+}
+
+void zebDistributedGraphTopology::stats() const
+{
+    qDebug() << m_wid << "m_vertex_to_edge stats:";
+    if (m_vertex_to_edge)
+        m_vertex_to_edge->stats();
+    qDebug() << m_wid << "m_edge_to_vertex stats:";
+    if (m_edge_to_vertex)
+        m_edge_to_vertex->stats();
+}
+
+void zebDistributedGraphTopology::buildDomainDecompositionMaps()
+{
+    if (!m_assembled)
+        return;
+    DDData &dd = m_dd;
+    dd.own_map.clear();
+    dd.cross_map.clear();
+    dd.foreign_map.clear();
+    // Each build describes the current graph alone.
+    dd.rank_map.clear();
+    std::set<qlonglong> halo;
+    const qlonglong first = m_mapper->firstIndex(m_wid);
+    const qlonglong last = m_mapper->lastIndex(m_wid);
+    const qlonglong *nc = m_neighbour_count->localData();
+    const qlonglong *etv = m_edge_to_vertex->localData();
+    qlonglong pos = 0;
+    for (qlonglong v = first; v <= last; ++v) {
+        const qlonglong c = nc[v - first];
+        if (c == 0)
+            continue;
+        const qlonglong *list = etv + pos;
+        pos += c;
+        const bool interface = std::any_of(list, list + c, [last](qlonglong u) { return u > last; });
+        for (qlonglong i = 0; i < c; ++i) {
+            const qlonglong u = list[i];
+            if (u < first) {
+                (interface ? dd.cross_map : dd.own_map)[v].insert(u);
+                dd.cross_map[u].insert(v);
+                halo.insert(u);
+            } else if (u <= last) {
+                (interface ? dd.cross_map : dd.own_map)[v].insert(u);
+            } else if (!dd.cross_map.contains(v)) {
+                dd.cross_map[v];
+            }
+        }
+    }
+    dd.own_count = dd.own_map.size();
+    dd.cross_count = dd.cross_map.size();
+
+    for (auto it = dd.cross_map.cbegin(); it != dd.cross_map.cend(); ++it) {
+        const qlonglong v = it.key();
+        const qlonglong o = m_mapper->owner(v);
+        if (o == m_wid)
+            dd.rank_map[m_wid].insert(v);
+        const qlonglong s = m_vertex_to_edge->at(v);
+        const qlonglong c = m_neighbour_count->at(v);
+        for (qlonglong p = s; p < s + c; ++p) {
+            const qlonglong ou = m_mapper->owner(m_edge_to_vertex->at(p));
+            if (ou != m_wid && o <= ou)
+                dd.rank_map[ou].insert(v);
+        }
+    }
+
+    m_neighbour_count->rlock();
+    m_vertex_to_edge->rlock();
+    m_edge_to_vertex->rlock();
+    for (qlonglong u : halo) {
+        const qlonglong s = m_vertex_to_edge->at(u);
+        const qlonglong c = m_neighbour_count->at(u);
+        for (qlonglong p = s; p < s + c; ++p) {
+            const qlonglong w = m_edge_to_vertex->at(p);
+            if (halo.count(w))
+                dd.foreign_map[u].insert(w);
+        }
+    }
+    m_neighbour_count->unlock();
+    m_vertex_to_edge->unlock();
+    m_edge_to_vertex->unlock();
+    barrier();
+}
+
+void zebDistributedGraphTopology::buildDomainDecompositionData()
+{
+    if (!m_assembled)
+        return;
+    DDData &dd = m_dd;
+    const int ranks = m_comm->size();
+
+    for (auto it = dd.foreign_map.begin(); it != dd.foreign_map.end();) {
+        if (!dd.cross_map.contains(it.key())) {
+            it = dd.foreign_map.erase(it);
+            continue;
+        }
+        std::set<qlonglong> &set = it.value();
+        for (auto s = set.begin(); s != set.end();) {
+            if (*s == it.key() || !dd.cross_map.contains(*s))
+                s = set.erase(s);
+            else
+                ++s;
+        }
+        ++it;
+    }
+
+    // The tables describe this build alone.
+    dd.row_offsets.clear();
+    dd.row_entries.clear();
+    dd.row_of_vertex.clear();
+    dd.row_ids.clear();
+    dd.row_offsets.reserve(dd.own_map.size() + dd.cross_map.size() + dd.foreign_map.size() + 1);
+    qlonglong row = 0, off = 0;
+    for (const IdMap *map : {&dd.own_map, &dd.cross_map}) {
+        for (auto it = map->cbegin(); it != map->cend(); ++it) {
+            dd.row_of_vertex[it.key()] = row++;
+            dd.row_ids.append(it.key());
+            dd.row_offsets.append(off);
+            off += qlonglong(it.value().size());
+        }
+    }
+    dd.row_offsets.append(off);
+    for (auto it = dd.foreign_map.cbegin(); it != dd.foreign_map.cend(); ++it) {
+        if (dd.row_of_vertex.contains(it.key()))
+            continue;
+        dd.row_of_vertex[it.key()] = row++;
+        dd.row_ids.append(it.key());
+        dd.row_offsets.append(dd.row_offsets.last());
+    }
+    qlonglong total = 0;
+    for (const IdMap *map : {&dd.own_map, &dd.cross_map, &dd.foreign_map})
+        for (auto it = map->cbegin(); it != map->cend(); ++it)
+            total += qlonglong(it.value().size());
+    dd.row_entries.reserve(total);
+    for (const IdMap *map : {&dd.own_map, &dd.cross_map, &dd.foreign_map})
+        for (auto it = map->cbegin(); it != map->cend(); ++it)
+            for (qlonglong u : it.value())
+                dd.row_entries.append(u);
+
+    std::vector<qlonglong> totals(size_t(ranks), 0);
+    m_comm->gather(&total, totals.data(), 1, 0, true);
+    releaseMapper(dd.entry_mapper);
+    dd.entry_mapper = newEdgeMapper(totals);
+    dd.entry_mapper->ref();
+    qlonglong next = dd.entry_mapper->firstIndex(m_wid);
+
+    delete dd.entry_numbers;
+    const qlonglong e = m_edge_to_vertex->size();
+    dd.entry_numbers = e > 0 ? new LongArray(e, m_edge_to_vertex->mapper()) : new LongArray(0);
+    dd.entry_numbers->fill(-1);
+
+    m_neighbour_count->rlock();
+    m_vertex_to_edge->rlock();
+    m_edge_to_vertex->rlock();
+    for (qlonglong i = 0; i + 1 < dd.row_offsets.size(); ++i) {
+        const qlonglong v = dd.row_ids[i];
+        const qlonglong count = dd.row_offsets[i + 1] - dd.row_offsets[i];
+        const qlonglong s = m_vertex_to_edge->at(v);
+        const qlonglong c = m_neighbour_count->at(v);
+        if (count <= 0 || c <= 0)
+            continue;
+        for (qlonglong j = 0; j < count; ++j) {
+            const qlonglong u = dd.row_entries[dd.row_offsets[i] + j];
+            for (qlonglong p = s; p < s + c; ++p) {
+                if (m_edge_to_vertex->at(p) == u) {
+                    dd.entry_numbers->setAt(p, next++);
+                    break;
+                }
+            }
+        }
+    }
+    m_neighbour_count->unlock();
+    m_vertex_to_edge->unlock();
+    m_edge_to_vertex->unlock();
+    dd.own_map.clear();
+    dd.cross_map.clear();
+    barrier();
+}
+
+void zebDistributedGraphTopology::assembleDomainDecompositionFeatures()
+{
+    buildDomainDecompositionMaps();
+    buildDomainDecompositionData();
+    // Interface vertices over all ranks.
+    if (m_assembled) {
+        qlonglong mine = m_dd.rank_map.value(m_wid).size();
+        qlonglong sum = 0;
+        m_comm->reduce(&mine, &sum, 1, zebDistributedCommunicator::Sum, 0, true);
+        m_dd.interface_total = sum;
+    }
+}
+
+bool zebDistributedGraphTopology::read(const QString &filename, GraphFile format)
+{
+    zebDistributedArray<qlonglong> *none = nullptr;
+    return readWithValues<qlonglong>(filename, format, none);
+}
+
+bool zebDistributedGraphTopology::readRows(const QString &filename, GraphFile format, bool withValues,
+                                           zebDistributedGraphReader &reader)
+{
+    clear();
+    if (!m_comm)
+        return false;
+    const int ranks = m_comm->size();
+    QElapsedTimer timer;
+    // n, then e, then the neighbour entries of every rank; n = -1 tells the
+    // other ranks that rank 0 refused the file.
+    std::vector<qlonglong> header(size_t(ranks) + 2, 0);
+    if (m_wid == 0) {
+        timer.start();
+        bool ok = reader.readFile(filename, int(format), withValues);
+        const qlonglong n = reader.vertexCount();
+        if (ok && n < ranks) {
+            qWarning().noquote() << "zebDistributedGraphTopology::read:" << filename << "holds" << n
+                                 << "vertices, fewer than the" << ranks << "ranks";
+            ok = false;
+        }
+        if (ok) {
+            zebDistributedMapper vertices;
+            vertices.setMapping(n, ranks);
+            header[0] = n;
+            header[1] = reader.entryCount();
+            const std::vector<qlonglong> &offsets = reader.offsets();
+            for (int r = 0; r < ranks; ++r)
+                header[size_t(r) + 2] = offsets[size_t(vertices.lastIndex(r) + 1)] - offsets[size_t(vertices.firstIndex(r))];
+        } else {
+            header[0] = -1;
+        }
+    }
+    m_comm->broadcast(header.data(), qlonglong(header.size()), 0);
+    const qlonglong n = header[0];
+    const qlonglong e = header[1];
+    if (n < 0)
+        return false;
+    zebLogTrace() << "Matrix size" << n << "edges count" << e << m_wid;
+    resize(n);
+    barrier();
+    m_edge_to_vertex = new LongArray(e, e > 0 ? newEdgeMapper(std::vector<qlonglong>(header.begin() + 2, header.end())) : nullptr);
+
+    if (m_wid == 0) {
+        std::vector<qlonglong> counts(size_t(n) + 1, 0);
+        const std::vector<qlonglong> &offsets = reader.offsets();
+        for (qlonglong v = 0; v < n; ++v)
+            counts[size_t(v)] = offsets[size_t(v + 1)] - offsets[size_t(v)];
+        m_neighbour_count->setAt(0, counts.data(), n + 1);
+        m_vertex_to_edge->setAt(0, const_cast<qlonglong *>(offsets.data()), n + 1);
+        if (e > 0)
+            m_edge_to_vertex->setAt(0, const_cast<qlonglong *>(reader.neighbours().data()), e);
+        m_edge_count->setAt(0, header.data() + 2, ranks);
+    }
+    barrier();
+    if (m_wid == 0) {
+        qDebug() << "read done in " << timer.restart() << "ms";
+    }
+    return true;
+}
+
+void zebDistributedGraphTopology::finishRead()
+{
+    m_assembled = true;
+    barrier();
+    assembleDomainDecompositionFeatures();
+}
+
+zebDistributedGraphTopologyVertex::zebDistributedGraphTopologyVertex(const zebDistributedGraphTopology *graph,
+                                                                     qlonglong id)
+    : m_graph(graph), m_id(id)
+{
+    const LongArray *vte = graph->m_vertex_to_edge;
+    const LongArray *etv = graph->m_edge_to_vertex;
+    const qlonglong l = vte->mapper()->globalToLocal(id, graph->wid());
+    m_counts = graph->m_neighbour_count->localData();
+    m_count = m_counts + l;
+    m_start = vte->localData() + l;
+    zebDistributedMapper *edges = etv->mapper();
+    if (l == vte->localCount())
+        m_neighbours = etv->localData() + etv->localCount();
+    else
+        m_neighbours = etv->localData() + edges->globalToLocal(*m_start, graph->wid());
+    m_first_edge = edges->firstIndex(graph->wid());
+}
+
+bool zebDistributedGraphTopologyPopulateMap(QMap<qlonglong, std::set<qlonglong>> &map, qlonglong key, qlonglong value)
+{
+    map[key].insert(value);
+    return true;
+}
+
+void zebDistributedOrderingListInsertion(std::set<qlonglong> &set, qlonglong value)
+{
+    set.insert(value);
+}
+
+void zebDistributedSortListUsingMap(const std::set<qlonglong> &set, const QMap<qlonglong, qlonglong> &map,
+                                    QList<qlonglong> &list)
+{
+    list.clear();
+    list.reserve(int(set.size()));
+    for (qlonglong x : set) {
+        const qlonglong k = map.value(x, 0);
+        auto at = std::find_if(list.begin(), list.end(), [&](qlonglong y) { return map.value(y, 0) > k; });
+        list.insert(at, x);
+    }
+}
