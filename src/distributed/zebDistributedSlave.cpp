@@ -18,6 +18,8 @@ class zebDistributedSlavePrivate
 {
 public:
     QTcpSocket *socket = nullptr;
+    // Only a socket the slave made itself is the slave's to delete.
+    bool ownsSocket = false;
     int rank = -1;
 };
 
@@ -44,6 +46,8 @@ zebDistributedSlave::zebDistributedSlave(QTcpSocket *socket) : zebDistributedSla
 
 zebDistributedSlave::~zebDistributedSlave()
 {
+    if (d->ownsSocket)
+        delete d->socket;
     delete d;
 }
 
@@ -107,8 +111,10 @@ void zebDistributedSlave::disconnectFromJob(const QUrl &server)
 
 void zebDistributedSlave::connect(const QUrl &server)
 {
-    if (!d->socket)
+    if (!d->socket) {
         d->socket = new QTcpSocket;
+        d->ownsSocket = true;
+    }
     // A URL without a port reaches the server at the port it listens on by default.
     const quint16 port = quint16(server.port(zebDistributedController::defaultPort()));
     d->socket->connectToHost(server.host(QUrl::FullyDecoded), port, QIODevice::ReadWrite,
