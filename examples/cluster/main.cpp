@@ -4,6 +4,8 @@
 // manager and prints the job's events and the parts of pi its ranks post.
 //
 //   zebClusterDemo [--ranks N] [--type local|slurm] [--ssh-config FILE] [--host HOST]
+//
+// With --type slurm the sessions use the SLURM_CONF of the demo's environment.
 #include <zebDistributedController.h>
 #include <zebLog.h>
 
@@ -23,11 +25,11 @@
 
 namespace {
 
-bool runScript(const QString &script, const QString &folder)
+bool runScript(const QString &script, const QStringList &arguments)
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QStringLiteral(ZEB_DEMO_SSHD_SCRIPTS "/") + script, QStringList{folder});
+    process.start(QStringLiteral(ZEB_DEMO_SSHD_SCRIPTS "/") + script, arguments);
     return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
@@ -72,7 +74,11 @@ int main(int argc, char **argv)
     bool ownSshd = false;
     if (config.isEmpty()) {
         std::printf("starting a private sshd in %s\n", qPrintable(sshd.path()));
-        if (!sshd.isValid() || !runScript(QStringLiteral("sshd-start.sh"), sshd.path())) {
+        // A Slurm of this machine is reached by the sessions through the same SLURM_CONF.
+        QStringList arguments{sshd.path()};
+        if (!qEnvironmentVariableIsEmpty("SLURM_CONF"))
+            arguments << QStringLiteral("SLURM_CONF=") + qEnvironmentVariable("SLURM_CONF");
+        if (!sshd.isValid() || !runScript(QStringLiteral("sshd-start.sh"), arguments)) {
             std::fprintf(stderr, "zebClusterDemo: could not start sshd\n");
             return 1;
         }
@@ -123,7 +129,10 @@ int main(int argc, char **argv)
     } else {
         QJsonObject resources{{QStringLiteral("nodes"), 1}, {QStringLiteral("cores"), ranks}};
         QJsonObject description{
-            {QStringLiteral("application"), QCoreApplication::applicationDirPath() + QStringLiteral("/zebClusterDemoJob")},
+            // The ranks are named on the job's own command line too, since
+            // only the local manager adds "-np" from the resources.
+            {QStringLiteral("application"), QCoreApplication::applicationDirPath()
+                                                 + QStringLiteral("/zebClusterDemoJob -np ") + QString::number(ranks)},
             {QStringLiteral("resources"), resources}};
         const QByteArray text = QJsonDocument(description).toJson(QJsonDocument::Compact);
         std::printf("submitting %s\n", text.constData());
@@ -145,6 +154,6 @@ int main(int argc, char **argv)
     }
     QMetaObject::invokeMethod(controller, "cleanup", Qt::BlockingQueuedConnection);
     if (ownSshd)
-        runScript(QStringLiteral("sshd-stop.sh"), sshd.path());
+        runScript(QStringLiteral("sshd-stop.sh"), QStringList{sshd.path()});
     return status;
 }
