@@ -36,6 +36,7 @@ private slots:
     void tunnelConnectsThroughLocalhost();
     void requests();
     void dispatch();
+    void jobEndedBeforeItsQueuedReply();
     void invalidVariantIsHandedOnAsBytes();
     void deadConnectionIsReplacedOnTheNextRequest();
     void sendWithoutConnectionFails();
@@ -396,6 +397,31 @@ void tst_zebDistributedController::dispatch()
     QCOMPARE(ended.at(0).at(0).toString(), QStringLiteral("J"));
     QVERIFY(!controller.is_running(QStringLiteral("J")));
     QVERIFY(!controller.socket(QStringLiteral("J")));
+}
+
+void tst_zebDistributedController::jobEndedBeforeItsQueuedReply()
+{
+    zebDistributedController controller;
+    const QUrl url(QStringLiteral("tcp://127.0.0.1:%1").arg(server.serverPort()));
+    QVERIFY(controller.connectSrv(url, true, false));
+    QTcpSocket *socket = accept();
+    QVERIFY(socket);
+    QSignalSpy queued(&controller, SIGNAL(jobQueued(QString, QString)));
+    QSignalSpy ended(&controller, SIGNAL(jobEnded(QString)));
+    // The order of a short job on the local manager.
+    zebDistributedMessage start(zebDistributedMessage::SETRANK, QStringLiteral("S"), 0);
+    start.send(socket);
+    zebDistributedMessage end(zebDistributedMessage::ENDJOB, QStringLiteral("S"), 0);
+    end.send(socket);
+    zebDistributedMessage okjob(zebDistributedMessage::OKJOB, QStringLiteral("S"), 2);
+    okjob.send(socket);
+    socket->flush();
+    QTRY_COMPARE(queued.count(), 1);
+    QCOMPARE(ended.count(), 1);
+    // All of its events came, and it is not kept as a live job.
+    QVERIFY(!controller.is_running(QStringLiteral("S")));
+    QVERIFY(!controller.socket(QStringLiteral("S")));
+    QVERIFY(!controller.send(QVariant(1), QStringLiteral("S"), 0));
 }
 
 void tst_zebDistributedController::invalidVariantIsHandedOnAsBytes()
