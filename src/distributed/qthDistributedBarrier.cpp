@@ -2,11 +2,14 @@
 
 #include "zebSpinLock.h"
 
-#include <QMutex>
-#include <QMutexLocker>
-#include <QWaitCondition>
-
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+// Yields before a waiter goes to sleep: a few tens of microseconds.
+constexpr int WaitYields = 1024;
+}
 
 class BarrierPrivate
 {
@@ -16,8 +19,8 @@ public:
     std::atomic<int> count;
     const int initial;
     std::atomic<unsigned> generation{0};
-    QMutex mutex;
-    QWaitCondition condition;
+    std::mutex mutex;
+    std::condition_variable condition;
 };
 
 qthDistributedBarrier::qthDistributedBarrier(int count)
@@ -43,21 +46,23 @@ void qthDistributedBarrier::wait()
         {
             // Publishing under the mutex closes the gap between a sleeper's
             // last check and its wait.
-            QMutexLocker locker(&p->mutex);
+            std::lock_guard<std::mutex> locker(p->mutex);
             p->generation.store(generation + 1, std::memory_order_release);
         }
-        p->condition.wakeAll();
+        p->condition.notify_all();
         return;
     }
 
+    // Spin first, then yield (which lets ranks outnumbering the cores run),
+    // and sleep only when the others are far behind.
     int round = 0;
-    for (int i = 0; i < 2 * zebSpinLock::SpinRounds; ++i) {
+    for (int i = 0; i < zebSpinLock::SpinRounds + WaitYields; ++i) {
         if (p->generation.load(std::memory_order_acquire) != generation)
             return;
         zebSpinLock::relax(round);
     }
 
-    QMutexLocker locker(&p->mutex);
+    std::unique_lock<std::mutex> locker(p->mutex);
     while (p->generation.load(std::memory_order_acquire) == generation)
-        p->condition.wait(&p->mutex);
+        p->condition.wait(locker);
 }

@@ -4,12 +4,11 @@
 
 #include <zebLog.h>
 
-#include <QReadLocker>
-#include <QReadWriteLock>
 #include <QVarLengthArray>
-#include <QWriteLocker>
 
 #include <atomic>
+#include <mutex>
+#include <shared_mutex>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -46,7 +45,7 @@ public:
     struct alignas(64) Rank
     {
         char *buffer = nullptr;
-        QReadWriteLock lock{QReadWriteLock::NonRecursive};
+        std::shared_mutex lock;
         // Number of lock epochs open on this buffer (0 or 1 under the
         // single-holder protocol the containers follow).
         std::atomic<int> flag{0};
@@ -75,10 +74,10 @@ void access(qthDistributedBufferManagerPrivate *d, qlonglong rank, F &&f)
     if (d->holdsEpoch(rank)) {
         f(r.buffer);
     } else if (Write) {
-        QWriteLocker locker(&r.lock);
+        std::unique_lock<std::shared_mutex> locker(r.lock);
         f(r.buffer);
     } else {
-        QReadLocker locker(&r.lock);
+        std::shared_lock<std::shared_mutex> locker(r.lock);
         f(r.buffer);
     }
 }
@@ -164,7 +163,7 @@ void qthDistributedBufferManager::rlock(qlonglong wid)
     if (findEpoch(d, wid) >= 0)
         return;
     auto &r = d->ranks[wid];
-    r.lock.lockForRead();
+    r.lock.lock_shared();
     r.flag.fetch_add(1, std::memory_order_acq_rel);
     heldEpochs.append({d, wid, false});
 }
@@ -185,7 +184,7 @@ void qthDistributedBufferManager::wlock(qlonglong wid)
     // The flag goes up only once the lock is held, so the epoch and its
     // holder are recorded together.
     auto &r = d->ranks[wid];
-    r.lock.lockForWrite();
+    r.lock.lock();
     r.flag.fetch_add(1, std::memory_order_acq_rel);
     heldEpochs.append({d, wid, true});
 }
@@ -201,10 +200,14 @@ void qthDistributedBufferManager::unlock(qlonglong wid)
         zebLogWarn() << "qthDistributedBufferManager::unlock(qlonglong): this thread holds no lock on rank" << wid;
         return;
     }
+    const bool write = heldEpochs[held].write;
     heldEpochs.remove(held);
     auto &r = d->ranks[wid];
     r.flag.fetch_sub(1, std::memory_order_acq_rel);
-    r.lock.unlock();
+    if (write)
+        r.lock.unlock();
+    else
+        r.lock.unlock_shared();
 }
 
 void qthDistributedBufferManager::rlock()

@@ -9,16 +9,17 @@
 
 #include <zebLog.h>
 
-#include <QMutex>
-#include <QMutexLocker>
-#include <QThreadPool>
 #include <QVector>
 #include <QtDebug>
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -58,6 +59,12 @@ struct alignas(64) CollectiveSlot
 {
     const void *send = nullptr;
     void *recv = nullptr;
+    // The number of broadcasts this rank has taken part in.
+    quint64 broadcasts = 0;
+    // Ranks that have copied this rank's block while it is the root of a
+    // broadcast or of a reduce to all. One counter per root: a rank that
+    // has moved on to a collective with another root cannot disturb it.
+    std::atomic<int> copies{0};
 };
 
 template <typename T, bool Integral = std::is_integral<T>::value>
@@ -168,6 +175,79 @@ void waitUntil(const std::atomic<int> &value, int expected)
         zebSpinLock::relax(round);
 }
 
+// The threads that run the ranks. They are kept between runs, so repeated
+// exec() calls create no threads, and every task of a run has a thread of
+// its own: the ranks wait for each other in barriers, so none may queue
+// behind another. Built on the standard library's primitives, whose
+// synchronisation the thread checkers understand.
+class RankPool
+{
+public:
+    ~RankPool()
+    {
+        {
+            std::lock_guard<std::mutex> locker(mutex);
+            stopping = true;
+        }
+        start.notify_all();
+        for (std::thread &thread : threads)
+            thread.join();
+    }
+
+    // Runs job(0) .. job(count - 1), each on a pool thread of its own.
+    void run(int count, std::function<void(int)> job)
+    {
+        std::lock_guard<std::mutex> locker(mutex);
+        while (int(threads.size()) < count) {
+            const int index = int(threads.size());
+            threads.emplace_back([this, index] { work(index); });
+        }
+        this->job = std::move(job);
+        jobCount = count;
+        remaining = count;
+        ++generation;
+        start.notify_all();
+    }
+
+    void waitForDone()
+    {
+        std::unique_lock<std::mutex> locker(mutex);
+        done.wait(locker, [this] { return remaining == 0; });
+    }
+
+private:
+    void work(int index)
+    {
+        std::unique_lock<std::mutex> locker(mutex);
+        // A thread created for a running job takes part in it.
+        quint64 seen = generation - 1;
+        for (;;) {
+            start.wait(locker, [&] { return stopping || generation != seen; });
+            if (stopping)
+                return;
+            seen = generation;
+            if (index >= jobCount)
+                continue;
+            std::function<void(int)> task = job;
+            locker.unlock();
+            task(index);
+            locker.lock();
+            if (--remaining == 0)
+                done.notify_all();
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable start;
+    std::condition_variable done;
+    std::vector<std::thread> threads;
+    std::function<void(int)> job;
+    quint64 generation = 0;
+    int jobCount = 0;
+    int remaining = 0;
+    bool stopping = false;
+};
+
 } // namespace
 
 class qthDistributedCommunicatorPrivate
@@ -182,17 +262,43 @@ public:
 
     std::atomic<int> rankCount{1};
     std::vector<std::unique_ptr<RankQueue>> ranks;
-    std::vector<CollectiveSlot> published;
-    std::atomic<int> copiesDone{0};
+    std::unique_ptr<CollectiveSlot[]> published;
+    // The number of the last broadcast whose root has published its block.
+    std::atomic<quint64> broadcastNumber{0};
+    // Publishes the root's block (as a pointer) to the other ranks and waits
+    // until they have copied it: a flag and a counter instead of a barrier.
+    template <typename Copy>
+    void broadcastBlock(int me, int root, int n, const void *block, Copy copy);
     std::atomic<bool> active{false};
     std::atomic<quint64> run{0};
-    QThreadPool pool;
-    QMutex mutex;
+    RankPool pool;
+    std::mutex mutex;
     zebDistributedBufferManager *bufferManager = nullptr;
     qthDistributedBarrier *barrier = nullptr;
     bool initialized = false;
     bool gui = false;
 };
+
+template <typename Copy>
+void qthDistributedCommunicatorPrivate::broadcastBlock(int me, int root, int n, const void *block, Copy copy)
+{
+    // Every rank takes part in the same broadcasts in the same order, so the
+    // per-rank count names this broadcast on every rank.
+    const quint64 number = ++published[size_t(me)].broadcasts;
+    if (me == root) {
+        published[size_t(root)].send = block;
+        broadcastNumber.store(number, std::memory_order_release);
+        // The root's block must stay untouched until every rank has copied it.
+        waitUntil(published[size_t(root)].copies, n - 1);
+        published[size_t(root)].copies.store(0, std::memory_order_relaxed);
+    } else {
+        int round = 0;
+        while (broadcastNumber.load(std::memory_order_acquire) < number)
+            zebSpinLock::relax(round);
+        copy(published[size_t(root)].send);
+        published[size_t(root)].copies.fetch_add(1, std::memory_order_acq_rel);
+    }
+}
 
 void qthDistributedCommunicatorPrivate::resizeRanks(int n)
 {
@@ -200,7 +306,8 @@ void qthDistributedCommunicatorPrivate::resizeRanks(int n)
     ranks.reserve(size_t(n));
     for (int i = 0; i < n; ++i)
         ranks.emplace_back(new RankQueue);
-    published.assign(size_t(n), CollectiveSlot());
+    published.reset(new CollectiveSlot[size_t(n)]);
+    broadcastNumber.store(0, std::memory_order_relaxed);
 }
 
 qthDistributedLocalMessage *qthDistributedCommunicatorPrivate::recycledMessage(int target)
@@ -258,7 +365,6 @@ void qthDistributedCommunicatorPrivate::recycle(int me, qthDistributedLocalMessa
 qthDistributedCommunicator::qthDistributedCommunicator()
     : d(new qthDistributedCommunicatorPrivate)
 {
-    d->pool.setExpiryTimeout(-1);
 }
 
 qthDistributedCommunicator::~qthDistributedCommunicator()
@@ -281,7 +387,7 @@ bool qthDistributedCommunicator::initialized()
 
 void qthDistributedCommunicator::uninitialize()
 {
-    d->pool.waitForDone(-1);
+    d->pool.waitForDone();
     // Forget the ranks of the threads: no later call matches the last run.
     d->run.store(0, std::memory_order_relaxed);
 }
@@ -317,7 +423,6 @@ void qthDistributedCommunicator::spawn(QStringList hosts, QString wrapper, QMap<
         d->barrier = new qthDistributedBarrier(n);
     }
     d->rankCount.store(n, std::memory_order_relaxed);
-    d->pool.setMaxThreadCount(std::max(1, d->gui ? n - 1 : n));
     d->resizeRanks(n);
 }
 
@@ -338,19 +443,22 @@ void qthDistributedCommunicator::exec(QRunnable *runnable)
     const int n = d->rankCount.load(std::memory_order_relaxed);
     d->run.store(++lastRunId, std::memory_order_relaxed);
     d->active.store(true, std::memory_order_release);
+    const int first = d->gui ? 1 : 0;
+    auto runRank = [this, runnable, first](int index) {
+        qthTask task(this, runnable, index + first);
+        task.run();
+    };
     if (d->gui) {
         zebLogDebug() << "GUI application, run rank 0 in main thread";
-        for (int rank = 1; rank < n; ++rank)
-            d->pool.start(new qthTask(this, runnable, rank), 0);
+        d->pool.run(n - 1, runRank);
         zebLogDebug() << "GUI application, run main thread code";
         qthTask own(this, runnable, 0);
         own.run();
         zebLogDebug() << "GUI application, done, wait for other threads";
     } else {
-        for (int rank = 0; rank < n; ++rank)
-            d->pool.start(new qthTask(this, runnable, rank), 0);
+        d->pool.run(n, runRank);
     }
-    d->pool.waitForDone(-1);
+    d->pool.waitForDone();
     d->active.store(false, std::memory_order_release);
 }
 
@@ -395,12 +503,12 @@ zebDistributedBufferManager *qthDistributedCommunicator::createBufferManager()
 {
     barrier();
     {
-        QMutexLocker locker(&d->mutex);
+        std::lock_guard<std::mutex> locker(d->mutex);
         if (wid() == 0)
             d->bufferManager = new qthDistributedBufferManager(this);
     }
     barrier();
-    QMutexLocker locker(&d->mutex);
+    std::lock_guard<std::mutex> locker(d->mutex);
     return d->bufferManager;
 }
 
@@ -408,7 +516,7 @@ void qthDistributedCommunicator::destroyBufferManager(zebDistributedBufferManage
 {
     barrier();
     {
-        QMutexLocker locker(&d->mutex);
+        std::lock_guard<std::mutex> locker(d->mutex);
         if (wid() == 0 && bufferManager) {
             if (bufferManager == d->bufferManager)
                 d->bufferManager = nullptr;
@@ -520,19 +628,10 @@ void qthDistributedCommunicator::broadcast(void *data, qlonglong count, QMetaTyp
         return;
     }
     const qlonglong bytes = std::max<qlonglong>(0, count) * QMetaType::sizeOf(type);
-    const int me = wid();
-    if (me == root)
-        d->published[size_t(root)].send = data;
-    barrier();
-    if (me != root) {
+    d->broadcastBlock(wid(), root, n, data, [&](const void *block) {
         if (bytes > 0)
-            std::memcpy(data, d->published[size_t(root)].send, size_t(bytes));
-        d->copiesDone.fetch_add(1, std::memory_order_acq_rel);
-    } else {
-        // The root's block must stay untouched until every rank has copied it.
-        waitUntil(d->copiesDone, n - 1);
-        d->copiesDone.store(0, std::memory_order_relaxed);
-    }
+            std::memcpy(data, block, size_t(bytes));
+    });
 }
 
 void qthDistributedCommunicator::broadcast(QVariant &value, int root)
@@ -544,18 +643,10 @@ void qthDistributedCommunicator::broadcast(QVariant &value, int root)
         zebLogError() << "qthDistributedCommunicator::broadcast(QVariant&, int): bad root" << root;
         return;
     }
-    const int me = wid();
-    if (me == root)
-        d->published[size_t(root)].send = &value;
-    barrier();
-    if (me != root) {
+    d->broadcastBlock(wid(), root, n, &value, [&](const void *block) {
         // A shared copy: the variant's payload is not serialised.
-        value = *static_cast<const QVariant *>(d->published[size_t(root)].send);
-        d->copiesDone.fetch_add(1, std::memory_order_acq_rel);
-    } else {
-        waitUntil(d->copiesDone, n - 1);
-        d->copiesDone.store(0, std::memory_order_relaxed);
-    }
+        value = *static_cast<const QVariant *>(block);
+    });
 }
 
 void qthDistributedCommunicator::broadcast(QByteArray &array, int root)
@@ -567,17 +658,9 @@ void qthDistributedCommunicator::broadcast(QByteArray &array, int root)
         zebLogError() << "qthDistributedCommunicator::broadcast(QByteArray&, int): bad root" << root;
         return;
     }
-    const int me = wid();
-    if (me == root)
-        d->published[size_t(root)].send = &array;
-    barrier();
-    if (me != root) {
-        array = *static_cast<const QByteArray *>(d->published[size_t(root)].send);
-        d->copiesDone.fetch_add(1, std::memory_order_acq_rel);
-    } else {
-        waitUntil(d->copiesDone, n - 1);
-        d->copiesDone.store(0, std::memory_order_relaxed);
-    }
+    d->broadcastBlock(wid(), root, n, &array, [&](const void *block) {
+        array = *static_cast<const QByteArray *>(block);
+    });
 }
 
 void qthDistributedCommunicator::reduce(void *send, void *recv, qlonglong count, QMetaType::Type type,
@@ -634,7 +717,7 @@ void qthDistributedCommunicator::reduce(void *send, void *recv, qlonglong count,
     const qlonglong count0 = std::max<qlonglong>(0, count);
     if (bytes <= 16384) {
         if (me == root)
-            reduceRangeOfType(type, d->published.data(), n, root, operation, 0, count0);
+            reduceRangeOfType(type, d->published.get(), n, root, operation, 0, count0);
     } else {
         const qlonglong align = std::max<qlonglong>(1, 128 / elementSize);
         qlonglong chunk = (count0 + n - 1) / n;
@@ -642,7 +725,7 @@ void qthDistributedCommunicator::reduce(void *send, void *recv, qlonglong count,
         const qlonglong begin = std::min(count0, chunk * me);
         const qlonglong end = std::min(count0, begin + chunk);
         if (begin < end)
-            reduceRangeOfType(type, d->published.data(), n, root, operation, begin, end);
+            reduceRangeOfType(type, d->published.get(), n, root, operation, begin, end);
     }
     barrier();
 
@@ -651,10 +734,10 @@ void qthDistributedCommunicator::reduce(void *send, void *recv, qlonglong count,
     if (me != root) {
         if (bytes > 0)
             std::memcpy(recv, d->published[size_t(root)].recv, size_t(bytes));
-        d->copiesDone.fetch_add(1, std::memory_order_acq_rel);
+        d->published[size_t(root)].copies.fetch_add(1, std::memory_order_acq_rel);
     } else {
-        waitUntil(d->copiesDone, n - 1);
-        d->copiesDone.store(0, std::memory_order_relaxed);
+        waitUntil(d->published[size_t(root)].copies, n - 1);
+        d->published[size_t(root)].copies.store(0, std::memory_order_relaxed);
     }
 }
 

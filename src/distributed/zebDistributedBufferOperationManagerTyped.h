@@ -4,10 +4,8 @@
 
 #include <zebLog.h>
 
-#include <QMutex>
-#include <QMutexLocker>
-
 #include <limits>
+#include <mutex>
 #include <type_traits>
 
 // The element arithmetic of one element type T. Integers wrap on overflow
@@ -68,7 +66,7 @@ public:
     bool compareAndSwap(char *result, void *source, void *compare) override
     {
         T *r = reinterpret_cast<T *>(result);
-        QMutexLocker locker(&mutex);
+        std::lock_guard<std::mutex> locker(mutex);
         if (*r == *static_cast<const T *>(compare)) {
             *r = *static_cast<const T *>(source);
             return true;
@@ -122,5 +120,5 @@ private:
         return T(a / b);
     }
 
-    QMutex mutex;
+    std::mutex mutex;
 };

@@ -52,7 +52,7 @@ public:
         }
     }
 
-    static constexpr int SpinRounds = 256;
+    static constexpr int SpinRounds = 2048;
 
 private:
     void lockSlow()

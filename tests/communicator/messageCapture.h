@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QMutex>
-#include <QMutexLocker>
+#include <mutex>
 #include <QStringList>
 #include <QtGlobal>
 
@@ -15,25 +14,25 @@ public:
 
     static QStringList lines()
     {
-        QMutexLocker locker(&mutex());
+        std::lock_guard<std::mutex> locker(mutex());
         return store();
     }
 
     static void clear()
     {
-        QMutexLocker locker(&mutex());
+        std::lock_guard<std::mutex> locker(mutex());
         store().clear();
     }
 
 private:
     static void handle(QtMsgType, const QMessageLogContext &, const QString &message)
     {
-        QMutexLocker locker(&mutex());
+        std::lock_guard<std::mutex> locker(mutex());
         store() << message;
     }
-    static QMutex &mutex()
+    static std::mutex &mutex()
     {
-        static QMutex m;
+        static std::mutex m;
         return m;
     }
     static QStringList &store()

@@ -2,8 +2,8 @@
 
 #include <qthDistributedCommunicator.h>
 
-#include <QMutex>
-#include <QMutexLocker>
+#include <mutex>
+
 #include <QRunnable>
 #include <QStringList>
 
@@ -29,7 +29,7 @@ public:
         const int wid = m_communicator.wid();
         const QString failure = m_body(m_communicator, wid, m_communicator.size());
         if (!failure.isEmpty()) {
-            QMutexLocker locker(&m_mutex);
+            std::lock_guard<std::mutex> locker(m_mutex);
             m_failures << QStringLiteral("rank %1: %2").arg(wid).arg(failure);
         }
     }
@@ -52,6 +52,6 @@ public:
 private:
     zebDistributedCommunicator &m_communicator;
     Body m_body;
-    QMutex m_mutex;
+    std::mutex m_mutex;
     QStringList m_failures;
 };

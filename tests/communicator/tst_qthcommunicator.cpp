@@ -115,6 +115,7 @@ private slots:
     void broadcast();
     void gather_data();
     void gather();
+    void collectivesBackToBack();
     void pingPong();
     void messageOrderUnderStress();
     void largeMessageNonBlocking();
@@ -326,6 +327,10 @@ void tst_QthCommunicator::broadcast()
             c.broadcast(variant, root);
             if (variant.toStringList() != QStringList{"a", QString::number(root)})
                 return QStringLiteral("root %1: variant %2").arg(root).arg(variant.toStringList().join(','));
+            // Qt's own code drops the last reference of the shared payload
+            // wherever it happens to be; the barrier orders all other
+            // references before it, as the thread checker needs to see.
+            c.barrier();
         }
         return QString();
     });
@@ -369,6 +374,37 @@ void tst_QthCommunicator::gather()
             return QString();
         });
         QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("all %1: %2").arg(all).arg(failures.join('\n'))));
+    }
+}
+
+void tst_QthCommunicator::collectivesBackToBack()
+{
+    // Collectives with a new root each time, with no barrier in between:
+    // a fast rank enters the next one while the last root still waits.
+    const int rounds = manyThreads ? 3000 : 100;
+    for (int ranks : {3, 8}) {
+        qthDistributedCommunicator communicator;
+        const QStringList failures = RankRunner::exec(communicator, ranks, [&](zebDistributedCommunicator &c, int wid, int size) {
+            std::vector<qlonglong> gathered(static_cast<size_t>(size));
+            for (int round = 0; round < rounds; ++round) {
+                const int root = round % size;
+                qlonglong value = wid == root ? round : -1;
+                c.broadcast(&value, 1, root);
+                if (value != round)
+                    return QStringLiteral("round %1: broadcast gave %2").arg(round).arg(value);
+                qlonglong one = wid + round, total = 0;
+                c.reduce(&one, &total, 1, zebDistributedCommunicator::Sum, (root + 1) % size, true);
+                if (total != qlonglong(size) * round + qlonglong(size) * (size - 1) / 2)
+                    return QStringLiteral("round %1: reduce gave %2").arg(round).arg(total);
+                qlonglong mine = wid * 10 + round;
+                c.gather(&mine, gathered.data(), 1, (root + 2) % size, true);
+                for (int r = 0; r < size; ++r)
+                    if (gathered[size_t(r)] != r * 10 + round)
+                        return QStringLiteral("round %1: gather block %2 is %3").arg(round).arg(r).arg(gathered[size_t(r)]);
+            }
+            return QString();
+        });
+        QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("%1 ranks: %2").arg(ranks).arg(failures.join('\n'))));
     }
 }
 
