@@ -9,7 +9,7 @@ function(run)
 endfunction()
 
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
-foreach(header zeb/zebLog.h zeb/zebLogExport.h)
+foreach(header zeb/zebLog.h zeb/zebLogExport.h zeb/zebArray.h zeb/zebArray.tpp zeb/zebMetaType.h zeb/zebDistributed.h)
     if(NOT EXISTS ${prefix}/include/${header})
         message(FATAL_ERROR "missing installed header ${header}")
     endif()
