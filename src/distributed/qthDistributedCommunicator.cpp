@@ -63,8 +63,9 @@ struct alignas(64) CollectiveSlot
     quint64 broadcasts = 0;
     // Ranks that have copied this rank's block while it is the root of a
     // broadcast or of a reduce to all. One counter per root: a rank that
-    // has moved on to a collective with another root cannot disturb it.
-    std::atomic<int> copies{0};
+    // has moved on to a collective with another root cannot disturb it. On
+    // a line of its own, since all other ranks write it.
+    alignas(64) std::atomic<int> copies{0};
 };
 
 template <typename T, bool Integral = std::is_integral<T>::value>
@@ -263,8 +264,9 @@ public:
     std::atomic<int> rankCount{1};
     std::vector<std::unique_ptr<RankQueue>> ranks;
     std::unique_ptr<CollectiveSlot[]> published;
-    // The number of the last broadcast whose root has published its block.
-    std::atomic<quint64> broadcastNumber{0};
+    // The number of the last broadcast whose root has published its block;
+    // on a line of its own, away from the flags every call of wid() reads.
+    alignas(64) std::atomic<quint64> broadcastNumber{0};
     // Publishes the root's block (as a pointer) to the other ranks and waits
     // until they have copied it: a flag and a counter instead of a barrier.
     template <typename Copy>

@@ -517,11 +517,20 @@ void tst_QthCommunicator::shortMessage()
         if (wid == 0) {
             qlonglong two[2] = {7, 8};
             c.send(two, 2, 1, 5);
+            QByteArray text("status");
+            c.send(text, 1, 6);
         } else {
             qlonglong four[4] = {-1, -1, -1, -1};
             c.receive(four, 4, 0, 5);
             if (four[0] != 7 || four[1] != 8 || four[2] != -1 || four[3] != -1)
                 return QStringLiteral("got %1 %2 %3 %4").arg(four[0]).arg(four[1]).arg(four[2]).arg(four[3]);
+            // This communicator leaves the status of a receive as it was.
+            zebDistributedCommunicatorStatus status;
+            status.setTag(42);
+            QByteArray text;
+            c.receive(text, 0, 6, status);
+            if (text != "status" || status.tag() != 42 || status.count() != -1 || status.source() != -1 || status.error() != 0)
+                return QStringLiteral("byte array %1 or status changed").arg(QString::fromLatin1(text));
         }
         return QString();
     });
