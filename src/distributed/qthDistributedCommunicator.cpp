@@ -59,13 +59,21 @@ struct alignas(64) CollectiveSlot
 {
     const void *send = nullptr;
     void *recv = nullptr;
-    // The number of broadcasts this rank has taken part in.
-    quint64 broadcasts = 0;
-    // Ranks that have copied this rank's block while it is the root of a
-    // broadcast or of a reduce to all. One counter per root: a rank that
-    // has moved on to a collective with another root cannot disturb it. On
-    // a line of its own, since all other ranks write it.
+    // The number of rooted collectives (broadcasts, small reduces and
+    // gathers to one rank) this rank has taken part in. Every rank takes
+    // part in the same ones in the same order, so the count names the
+    // collective on every rank.
+    quint64 sequence = 0;
+    // The counters below are written by the other ranks while this rank is
+    // a root; each sits on a line of its own.
+    // Ranks that have copied this rank's block (broadcast, reduce to all).
+    // One set of counters per root: a rank that has moved on to a
+    // collective with another root cannot disturb them.
     alignas(64) std::atomic<int> copies{0};
+    // Ranks that have published their blocks for this root.
+    alignas(64) std::atomic<int> arrivals{0};
+    // The sequence number of the last collective this root has completed.
+    alignas(64) std::atomic<quint64> done{0};
 };
 
 template <typename T, bool Integral = std::is_integral<T>::value>
@@ -264,13 +272,26 @@ public:
     std::atomic<int> rankCount{1};
     std::vector<std::unique_ptr<RankQueue>> ranks;
     std::unique_ptr<CollectiveSlot[]> published;
-    // The number of the last broadcast whose root has published its block;
-    // on a line of its own, away from the flags every call of wid() reads.
-    alignas(64) std::atomic<quint64> broadcastNumber{0};
     // Publishes the root's block (as a pointer) to the other ranks and waits
     // until they have copied it: a flag and a counter instead of a barrier.
     template <typename Copy>
     void broadcastBlock(int me, int root, int n, const void *block, Copy copy);
+
+    // The two halves of a rooted collective without barriers: the other
+    // ranks announce their published blocks to the root and wait until the
+    // root has completed collective number; the root waits for them.
+    void announceToRoot(int root) { published[size_t(root)].arrivals.fetch_add(1, std::memory_order_acq_rel); }
+    void waitForOthers(int root, int n)
+    {
+        waitUntil(published[size_t(root)].arrivals, n - 1);
+        published[size_t(root)].arrivals.store(0, std::memory_order_relaxed);
+    }
+    void waitForRoot(int root, quint64 number)
+    {
+        int round = 0;
+        while (published[size_t(root)].done.load(std::memory_order_acquire) < number)
+            zebSpinLock::relax(round);
+    }
     std::atomic<bool> active{false};
     std::atomic<quint64> run{0};
     RankPool pool;
@@ -284,19 +305,15 @@ public:
 template <typename Copy>
 void qthDistributedCommunicatorPrivate::broadcastBlock(int me, int root, int n, const void *block, Copy copy)
 {
-    // Every rank takes part in the same broadcasts in the same order, so the
-    // per-rank count names this broadcast on every rank.
-    const quint64 number = ++published[size_t(me)].broadcasts;
+    const quint64 number = ++published[size_t(me)].sequence;
     if (me == root) {
         published[size_t(root)].send = block;
-        broadcastNumber.store(number, std::memory_order_release);
+        published[size_t(root)].done.store(number, std::memory_order_release);
         // The root's block must stay untouched until every rank has copied it.
         waitUntil(published[size_t(root)].copies, n - 1);
         published[size_t(root)].copies.store(0, std::memory_order_relaxed);
     } else {
-        int round = 0;
-        while (broadcastNumber.load(std::memory_order_acquire) < number)
-            zebSpinLock::relax(round);
+        waitForRoot(root, number);
         copy(published[size_t(root)].send);
         published[size_t(root)].copies.fetch_add(1, std::memory_order_acq_rel);
     }
@@ -309,7 +326,6 @@ void qthDistributedCommunicatorPrivate::resizeRanks(int n)
     for (int i = 0; i < n; ++i)
         ranks.emplace_back(new RankQueue);
     published.reset(new CollectiveSlot[size_t(n)]);
-    broadcastNumber.store(0, std::memory_order_relaxed);
 }
 
 qthDistributedLocalMessage *qthDistributedCommunicatorPrivate::recycledMessage(int target)
@@ -691,6 +707,31 @@ void qthDistributedCommunicator::reduce(void *send, void *recv, qlonglong count,
     const int me = wid();
     d->published[size_t(me)].send = send;
     d->published[size_t(me)].recv = recv;
+    const qlonglong count0 = std::max<qlonglong>(0, count);
+
+    // Small blocks are reduced by the root alone, without barriers: the
+    // others announce their blocks and wait until the root is done.
+    if (supported && bytes <= 16384) {
+        const quint64 number = ++d->published[size_t(me)].sequence;
+        if (me != root) {
+            d->announceToRoot(root);
+            d->waitForRoot(root, number);
+            if (all) {
+                if (bytes > 0)
+                    std::memcpy(recv, d->published[size_t(root)].recv, size_t(bytes));
+                d->published[size_t(root)].copies.fetch_add(1, std::memory_order_acq_rel);
+            }
+            return;
+        }
+        d->waitForOthers(root, n);
+        reduceRangeOfType(type, d->published.get(), n, root, operation, 0, count0);
+        d->published[size_t(root)].done.store(number, std::memory_order_release);
+        if (all) {
+            waitUntil(d->published[size_t(root)].copies, n - 1);
+            d->published[size_t(root)].copies.store(0, std::memory_order_relaxed);
+        }
+        return;
+    }
     barrier();
 
     if (!supported) {
@@ -714,13 +755,8 @@ void qthDistributedCommunicator::reduce(void *send, void *recv, qlonglong count,
         return;
     }
 
-    // Small blocks are reduced by the root alone; large ones are split into
-    // cache-line aligned slices, one per rank.
-    const qlonglong count0 = std::max<qlonglong>(0, count);
-    if (bytes <= 16384) {
-        if (me == root)
-            reduceRangeOfType(type, d->published.get(), n, root, operation, 0, count0);
-    } else {
+    // Large blocks are split into cache-line aligned slices, one per rank.
+    {
         const qlonglong align = std::max<qlonglong>(1, 128 / elementSize);
         qlonglong chunk = (count0 + n - 1) / n;
         chunk = (chunk + align - 1) / align * align;
@@ -759,8 +795,27 @@ void qthDistributedCommunicator::gather(void *send, void *recv, qlonglong count,
     }
     const int me = wid();
     d->published[size_t(me)].send = send;
+    if (!all) {
+        // Only the root reads the others' blocks: they announce them and
+        // keep them in place until the root is done.
+        const quint64 number = ++d->published[size_t(me)].sequence;
+        if (me != root) {
+            d->announceToRoot(root);
+            d->waitForRoot(root, number);
+            return;
+        }
+        d->waitForOthers(root, n);
+        char *out = static_cast<char *>(recv);
+        for (int r = 0; r < n && block > 0; ++r) {
+            const void *in = d->published[size_t(r)].send;
+            if (in != out + r * block)
+                std::memmove(out + r * block, in, size_t(block));
+        }
+        d->published[size_t(root)].done.store(number, std::memory_order_release);
+        return;
+    }
     barrier();
-    if ((me == root || all) && block > 0) {
+    if (block > 0) {
         char *out = static_cast<char *>(recv);
         for (int r = 0; r < n; ++r) {
             const void *in = d->published[size_t(r)].send;

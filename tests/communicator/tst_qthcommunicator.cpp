@@ -60,9 +60,9 @@ std::vector<T> reference(Operation operation, int ranks, int root, qlonglong cou
 }
 
 template <typename T>
-QStringList runReduce(QMetaType::Type type, Operation operation, int ranks, int root, bool all, qlonglong count)
+QStringList runReduce(qthDistributedCommunicator &communicator, QMetaType::Type type, Operation operation,
+                      int ranks, int root, bool all, qlonglong count)
 {
-    qthDistributedCommunicator communicator;
     const std::vector<T> expected = reference<T>(operation, ranks, root, count);
     return RankRunner::exec(communicator, ranks, [&](zebDistributedCommunicator &c, int wid, int) -> QString {
         std::vector<T> send(static_cast<size_t>(count)), recv(size_t(count), T(-99));
@@ -238,16 +238,17 @@ void tst_QthCommunicator::reduce()
     QFETCH(int, ranks);
 
     // One element, and enough elements that every rank reduces a slice.
-    for (qlonglong count : {qlonglong(1), qlonglong(20011)}) {
+    qthDistributedCommunicator communicator;
+    for (qlonglong count : {qlonglong(1), qlonglong(5003)}) {
         for (int root : {0, ranks - 1}) {
             for (bool all : {false, true}) {
                 QStringList failures;
                 switch (type) {
-                case QMetaType::Int: failures = runReduce<int>(type, operation, ranks, root, all, count); break;
-                case QMetaType::Long: failures = runReduce<long>(type, operation, ranks, root, all, count); break;
-                case QMetaType::LongLong: failures = runReduce<qlonglong>(type, operation, ranks, root, all, count); break;
-                case QMetaType::Float: failures = runReduce<float>(type, operation, ranks, root, all, count); break;
-                default: failures = runReduce<double>(type, operation, ranks, root, all, count); break;
+                case QMetaType::Int: failures = runReduce<int>(communicator, type, operation, ranks, root, all, count); break;
+                case QMetaType::Long: failures = runReduce<long>(communicator, type, operation, ranks, root, all, count); break;
+                case QMetaType::LongLong: failures = runReduce<qlonglong>(communicator, type, operation, ranks, root, all, count); break;
+                case QMetaType::Float: failures = runReduce<float>(communicator, type, operation, ranks, root, all, count); break;
+                default: failures = runReduce<double>(communicator, type, operation, ranks, root, all, count); break;
                 }
                 QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("count %1 root %2 all %3: %4")
                                                             .arg(count).arg(root).arg(all).arg(failures.join('\n'))));
