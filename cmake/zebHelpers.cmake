@@ -2,12 +2,25 @@
 include(GenerateExportHeader)
 include(CMakePackageConfigHelpers)
 
-# zeb_add_library(<Name> SOURCES ... [HEADERS ...] [PUBLIC ...] [PRIVATE ...])
+# zeb_add_library(<Name> [GLOB] [SOURCES ...] [HEADERS ...] [PUBLIC ...] [PRIVATE ...])
 # Builds the shared library libzeb<Name> as target zeb<Name> (alias zeb::<Name>),
 # generates zeb<Name>Export.h with ZEB<NAME>_EXPORT and installs the headers
-# under include/zeb.
+# under include/zeb. With GLOB every .cpp of the folder is a source and every
+# .h/.tpp a public header, except the _p.h ones, which are only compiled (moc).
 function(zeb_add_library name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;HEADERS;PUBLIC;PRIVATE" ${ARGN})
+    cmake_parse_arguments(ARG "GLOB" "" "SOURCES;HEADERS;PUBLIC;PRIVATE" ${ARGN})
+    if(ARG_GLOB)
+        file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+        file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.tpp)
+        set(private_headers ${headers})
+        list(FILTER private_headers INCLUDE REGEX "_p\\.h$")
+        list(FILTER headers EXCLUDE REGEX "_p\\.h$")
+        if(NOT sources)
+            set(sources ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+        endif()
+        list(APPEND ARG_SOURCES ${sources} ${private_headers})
+        list(APPEND ARG_HEADERS ${headers})
+    endif()
     set(target zeb${name})
     string(TOUPPER ${target} upper)
     add_library(${target} SHARED ${ARG_SOURCES} ${ARG_HEADERS})

@@ -7,10 +7,22 @@
 #include <QtCore/QDebug>
 #include <QtCore/QTypeInfo>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <functional>
 #include <new>
+#include <type_traits>
 #include <utility>
+
+#if defined(__has_feature)
+#  if __has_feature(thread_sanitizer)
+#    define ZEB_ARRAY_HAS_TSAN 1
+#  endif
+#endif
+#ifndef ZEB_ARRAY_HAS_TSAN
+#  define ZEB_ARRAY_HAS_TSAN 0
+#endif
 
 // Room for N elements inside the array object itself; nothing at all for
 // N == 0, so that such an array is as small as its header pointer allows.
@@ -89,9 +101,7 @@ public:
     {
         return PreallocSize > 0 && d->data() == this->inlineData();
     }
-    // Acquire, so that the reads other sharers made before letting go of the
-    // header happen before the writes this array then makes in place.
-    bool isDetached() const noexcept { return uint(d->ref.loadAcquire()) < 2u; }
+    bool isDetached() const noexcept { return isDetachedHeader(d); }
     template <qint64 OtherSize>
     bool isSharedWith(const zebArray<T, OtherSize> &other) const noexcept { return d == other.d; }
 
@@ -110,8 +120,9 @@ public:
 
     void detach()
     {
+        // The log line of a detach names this function, not the slow path.
         if (Q_UNLIKELY(!isDetached()))
-            detachShared();
+            detachShared(Q_FUNC_INFO);
     }
     void reserve(qlonglong size);
     void squeeze();
@@ -127,13 +138,14 @@ public:
     // Appending, inserting, replacing and removing.
     void append(const T &value)
     {
-        const qlonglong s = d->size;
-        if (Q_UNLIKELY(!isDetached() || s + 1 > qlonglong(d->alloc))) {
-            appendSlow(value);
-            return;
+        Data *const x = d;
+        const qlonglong s = x->size;
+        if (Q_LIKELY(isDetachedHeader(x) && s < qlonglong(x->alloc))) {
+            new (x->data() + s) T(value);
+            x->size = s + 1;
+        } else {
+            appendSlow<typename Kind::SlowParameter>(value);
         }
-        new (d->data() + s) T(value);
-        d->size = s + 1;
     }
     void push_back(const T &value) { append(value); }
     void append(const T &value1, const T &value2);
@@ -207,6 +219,8 @@ private:
     struct Kind
     {
         enum { IsComplex = QTypeInfo<T>::isComplex, IsRelocatable = QTypeInfoQuery<T>::isRelocatable };
+        using SlowParameter = typename std::conditional<!IsComplex && sizeof(T) <= 2 * sizeof(void *),
+                                                        T, const T &>::type;
     };
     struct RawDataTag {};
 
@@ -216,8 +230,13 @@ private:
     template <qint64 OtherSize>
     zebArray &assign(const zebArray<T, OtherSize> &other);
     void copyData(Data *other, bool otherIsRawData, bool otherReadOnly);
-    void detachShared();
-    void appendSlow(const T &value);
+    Q_NEVER_INLINE Q_DECL_COLD_FUNCTION void detachShared(const char *signature);
+    // Small plain values travel in registers (Kind::SlowParameter), so that
+    // the caller's value need not live in memory; a copy is also immune to
+    // the growth. A template, so that the class can be declared over an
+    // incomplete type.
+    template <typename Value>
+    Q_NEVER_INLINE Q_DECL_COLD_FUNCTION void appendSlow(Value value);
     void prepareAppend(qlonglong extra);
     void installRawData(T *data, qlonglong size, bool readOnly);
     // Element types with destructors never change length inside a caller's
@@ -231,6 +250,25 @@ private:
     {
         const T *b = d->data();
         return std::less_equal<const T *>()(b, p) && std::less<const T *>()(p, b + d->size);
+    }
+
+    // Whether the array that holds x may write it in place. The count is read
+    // with acquire order, so that the reads other sharers made before letting
+    // go of the header happen before this array's writes. On x86-64 every
+    // aligned load already has acquire order in hardware; there the load is
+    // written so that the compiler may keep the array's fields in registers
+    // across it (an atomic load would force them to be reloaded in every loop
+    // iteration). Under ThreadSanitizer the atomic load stays, so that the
+    // tool sees the synchronisation.
+    static bool isDetachedHeader(const Data *x) noexcept
+    {
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__) && !ZEB_ARRAY_HAS_TSAN
+        int r;
+        asm("movl %1, %0" : "=r"(r) : "m"(x->ref));
+        return uint(r) < 2u;
+#else
+        return uint(x->ref.loadAcquire()) < 2u;
+#endif
     }
 
     Data *newInlineHeader();

@@ -367,7 +367,7 @@ void zebArray<T, P>::installRawData(T *data, qlonglong size, bool readOnly)
 // Storage
 
 template <typename T, qint64 P>
-void zebArray<T, P>::detachShared()
+void zebArray<T, P>::detachShared(const char *signature)
 {
     if (d->capacity() == 0) {
         Data *x = newInlineHeader();
@@ -377,7 +377,7 @@ void zebArray<T, P>::detachShared()
         m_rawReadOnly = false;
         return;
     }
-    zebLogDebug() << Q_FUNC_INFO << "detaching array of size " << d->size;
+    zebLogDebug() << signature << "detaching array of size " << d->size;
     reallocData(d->size, d->capacity());
 }
 
@@ -539,9 +539,10 @@ void zebArray<T, P>::prepareAppend(qlonglong extra)
 }
 
 template <typename T, qint64 P>
-void zebArray<T, P>::appendSlow(const T &value)
+template <typename Value>
+void zebArray<T, P>::appendSlow(Value value)
 {
-    if (ownsElement(&value)) {
+    if (std::is_reference<Value>::value && ownsElement(&value)) {
         // The value lives in the storage the growth is about to replace.
         const T copy(value);
         prepareAppend(1);
@@ -809,12 +810,11 @@ qlonglong zebArray<T, P>::indexOf(const T &value, qlonglong from) const
         from = qMax(from + s, qlonglong(0));
     if (from >= s)
         return -1;
+    // std::find is unrolled for random-access ranges.
     const T *b = d->data();
-    for (const T *p = b + from, *e = b + s; p != e; ++p) {
-        if (*p == value)
-            return p - b;
-    }
-    return -1;
+    const T *e = b + s;
+    const T *p = std::find(b + from, e, value);
+    return p == e ? -1 : p - b;
 }
 
 template <typename T, qint64 P>
@@ -839,22 +839,15 @@ template <typename T, qint64 P>
 bool zebArray<T, P>::contains(const T &value) const
 {
     const T *b = d->data();
-    for (const T *p = b + d->size; p != b;) {
-        if (*--p == value)
-            return true;
-    }
-    return false;
+    const std::reverse_iterator<const T *> first(b + d->size), last(b);
+    return std::find(first, last, value) != last;
 }
 
 template <typename T, qint64 P>
 qlonglong zebArray<T, P>::count(const T &value) const
 {
-    qlonglong n = 0;
-    for (const T *p = d->data(), *e = p + d->size; p != e; ++p) {
-        if (*p == value)
-            ++n;
-    }
-    return n;
+    const T *b = d->data();
+    return qlonglong(std::count(b, b + d->size, value));
 }
 
 template <typename T, qint64 P>

@@ -55,9 +55,17 @@ zebArrayData *zebArrayData::allocate(size_t objectSize, size_t alignment, size_t
     // The capacity must fit the 63-bit field and the byte count size_t;
     // anything larger is treated as exhausted memory.
     const size_t maxBytes = size_t(1) << 62;
+    size_t bytes;
+#if defined(__GNUC__)
+    // Checked without a division: this runs for every small array's header.
+    if (__builtin_mul_overflow(objectSize, capacity, &bytes) || __builtin_add_overflow(bytes, headerSize, &bytes)
+        || bytes > maxBytes)
+        return nullptr;
+#else
     if (capacity > (maxBytes - headerSize) / objectSize)
         return nullptr;
-    size_t bytes = headerSize + objectSize * capacity;
+    bytes = headerSize + objectSize * capacity;
+#endif
 
     if (options & Grow) {
         quint64 rounded = bytes;

@@ -55,7 +55,13 @@ class zebCorePluginManager : public zebCorePluginManagerBase
 {
 public:
     zebCorePluginManager() : d(new zebCorePluginManagerPrivate<T>) {}
-    ~zebCorePluginManager() override { delete d; }
+    // The loaders go with the manager; deleting a QPluginLoader does not
+    // unload its library, so plug-in objects still in use stay valid.
+    ~zebCorePluginManager() override
+    {
+        qDeleteAll(d->loaders);
+        delete d;
+    }
 
     void initialize(const QString &path) override;
     void uninitialize() override;

@@ -46,6 +46,8 @@ public:
     bool writeOut(qint64 count);
     void flushZlib(int mode);
     void fail(const QString &message);
+    qint64 inflateInto(char *data, qint64 maxSize);
+    qint64 takeStaged(char *data, qint64 maxSize);
 
     zebIOCompressor *q;
     // Guarded: the compressor is a child of its device, so the device's
@@ -59,7 +61,20 @@ public:
     State state = NeverOpened;
     zebIOCompressor::StreamFormat format = zebIOCompressor::ZlibStream;
     bool zlibActive = false;
+    // Decompressed bytes that readLine inflated ahead of the line it wanted;
+    // allocated on the first readLine, served before anything else.
+    QByteArray staged;
+    qint64 stagedPos = 0;
+    qint64 stagedEnd = 0;
 };
+
+qint64 zebIOCompressorPrivate::takeStaged(char *data, qint64 maxSize)
+{
+    const qint64 count = qMin(maxSize, stagedEnd - stagedPos);
+    std::memcpy(data, staged.constData() + stagedPos, size_t(count));
+    stagedPos += count;
+    return count;
+}
 
 void zebIOCompressorPrivate::fail(const QString &message)
 {
@@ -199,6 +214,7 @@ bool zebIOCompressor::open(QIODevice::OpenMode mode)
     }
 
     std::memset(&d->zs, 0, sizeof(d->zs));
+    d->stagedPos = d->stagedEnd = 0;
     int status;
     if (read) {
         d->state = zebIOCompressorPrivate::ReadAwaitingData;
@@ -248,6 +264,7 @@ void zebIOCompressor::close()
             deflateEnd(&d->zs);
     }
     d->zlibActive = false;
+    d->stagedPos = d->stagedEnd = 0;
     if (d->manage && d->device)
         d->device->close();
     QIODevice::close();
@@ -274,42 +291,41 @@ qint64 zebIOCompressor::bytesAvailable() const
     default:
         break;
     }
-    count += QIODevice::bytesAvailable();
+    count += QIODevice::bytesAvailable() + (d->stagedEnd - d->stagedPos);
     return count > 0 ? 1 : 0;
 }
 
-qint64 zebIOCompressor::readData(char *data, qint64 maxSize)
+qint64 zebIOCompressorPrivate::inflateInto(char *data, qint64 maxSize)
 {
-    if (d->state == zebIOCompressorPrivate::ReadStreamEnded)
+    if (state == ReadStreamEnded)
         return 0;
-    if (d->state == zebIOCompressorPrivate::Failed)
+    if (state == Failed)
         return -1;
-    QIODevice *device = d->device;
+    QIODevice *device = this->device.data();
     if (!device) {
-        d->fail(QStringLiteral("Error reading data from underlying device: the device no longer exists"));
+        fail(QStringLiteral("Error reading data from underlying device: the device no longer exists"));
         return -1;
     }
     if (maxSize <= 0)
         return 0;
 
-    z_stream &zs = d->zs;
     const uInt room = uInt(qMin(maxSize, maxZlibChunk));
     zs.next_out = reinterpret_cast<Bytef *>(data);
     zs.avail_out = room;
     int status = Z_OK;
     do {
         if (zs.avail_in == 0) {
-            const qint64 got = device->read(d->buffer.data(), d->bufferSize);
+            const qint64 got = device->read(buffer.data(), bufferSize);
             if (got < 0) {
-                d->fail(QStringLiteral("Error reading data from underlying device: ") + device->errorString());
+                fail(QStringLiteral("Error reading data from underlying device: ") + device->errorString());
                 return -1;
             }
-            if (d->state != zebIOCompressorPrivate::ReadInsideStream) {
+            if (state != ReadInsideStream) {
                 if (got == 0)
                     return 0;
-                d->state = zebIOCompressorPrivate::ReadInsideStream;
+                state = ReadInsideStream;
             }
-            zs.next_in = reinterpret_cast<Bytef *>(d->buffer.data());
+            zs.next_in = reinterpret_cast<Bytef *>(buffer.data());
             zs.avail_in = uInt(got);
             if (got == 0) {
                 const qint64 produced = qint64(room - zs.avail_out);
@@ -319,7 +335,7 @@ qint64 zebIOCompressor::readData(char *data, qint64 maxSize)
                 // stream before its trailer: that is damage, not an end.
                 // Sequential devices may still deliver more later.
                 if (!device->isSequential() && device->atEnd()) {
-                    d->fail(QStringLiteral("Error reading data from underlying device: the compressed stream is truncated"));
+                    fail(QStringLiteral("Error reading data from underlying device: the compressed stream is truncated"));
                     return -1;
                 }
                 return 0;
@@ -327,9 +343,9 @@ qint64 zebIOCompressor::readData(char *data, qint64 maxSize)
         }
         status = inflate(&zs, Z_SYNC_FLUSH);
         if (status == Z_NEED_DICT || status == Z_DATA_ERROR || status == Z_MEM_ERROR || status == Z_STREAM_ERROR) {
-            d->state = zebIOCompressorPrivate::Failed;
-            d->setZlibError(QStringLiteral("Internal zlib error when decompressing: "),
-                            status == Z_NEED_DICT ? Z_DATA_ERROR : status);
+            state = Failed;
+            setZlibError(QStringLiteral("Internal zlib error when decompressing: "),
+                         status);
             return -1;
         }
         if (status == Z_BUF_ERROR)
@@ -337,7 +353,7 @@ qint64 zebIOCompressor::readData(char *data, qint64 maxSize)
     } while (zs.avail_out != 0 && status != Z_STREAM_END);
 
     if (status == Z_STREAM_END) {
-        d->state = zebIOCompressorPrivate::ReadStreamEnded;
+        state = ReadStreamEnded;
         // Hand the bytes that follow the stream back to the device, so its
         // next reader gets them in order.
         const char *rest = reinterpret_cast<const char *>(zs.next_in);
@@ -346,6 +362,43 @@ qint64 zebIOCompressor::readData(char *data, qint64 maxSize)
         zs.avail_in = 0;
     }
     return qint64(room - zs.avail_out);
+}
+
+qint64 zebIOCompressor::readData(char *data, qint64 maxSize)
+{
+    if (d->stagedPos < d->stagedEnd)
+        return d->takeStaged(data, maxSize);
+    return d->inflateInto(data, maxSize);
+}
+
+// Lines are cut out of a large block of decompressed data: inflating in the
+// small chunks of QIODevice's own buffer would cost zlib a window copy each.
+qint64 zebIOCompressor::readLineData(char *data, qint64 maxSize)
+{
+    constexpr qint64 stageSize = 128 * 1024;
+    qint64 copied = 0;
+    while (copied < maxSize) {
+        if (d->stagedPos == d->stagedEnd) {
+            if (d->staged.isEmpty())
+                d->staged = QByteArray(int(stageSize), Qt::Uninitialized);
+            d->stagedPos = d->stagedEnd = 0;
+            const qint64 got = d->inflateInto(d->staged.data(), stageSize);
+            if (got <= 0)
+                return copied > 0 ? copied : got;
+            d->stagedEnd = got;
+        }
+        const char *from = d->staged.constData() + d->stagedPos;
+        qint64 take = qMin(maxSize - copied, d->stagedEnd - d->stagedPos);
+        const void *newline = std::memchr(from, '\n', size_t(take));
+        if (newline)
+            take = static_cast<const char *>(newline) - from + 1;
+        std::memcpy(data + copied, from, size_t(take));
+        d->stagedPos += take;
+        copied += take;
+        if (newline)
+            break;
+    }
+    return copied;
 }
 
 qint64 zebIOCompressor::writeData(const char *data, qint64 maxSize)

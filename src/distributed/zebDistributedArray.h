@@ -116,8 +116,14 @@ public:
         T *newLocal = nullptr;
         qlonglong newCount = 0;
         allocate(mapper, newManager, newLocal, newCount);
-        for (qlonglong i = 0; i < newCount; ++i)
-            newLocal[i] = at(mapper->localToGlobal(i, m_wid));
+        // One buffer-manager call per old block the new block overlaps.
+        for (qlonglong i = 0; i < newCount;) {
+            qlonglong n = newCount - i;
+            copyIntoArray(mapper->localToGlobal(i, m_wid), newLocal + i, n);
+            if (n <= 0)
+                break;
+            i += n;
+        }
         barrier();
         setMapper(mapper);
         if (m_cache)
@@ -161,18 +167,16 @@ public:
 
     T at(const qlonglong &index) const
     {
-        const qlonglong owner = m_mapper->owner(index);
-        if (owner == m_wid) {
-            const qlonglong local = index - m_firstId;
+        // The own block is tested first and inline: a local read inside a
+        // lock epoch costs a compare and a load.
+        const qlonglong local = index - m_firstId;
+        if (quint64(local) < quint64(m_localCount)) {
             if (m_locked)
                 return m_local[local];
             m_bufferManager->get(m_wid, local, &m_readValue, 1);
             return m_readValue;
         }
-        if (m_cache && m_bufferManager->shouldCache(qint32(owner)))
-            return *m_cache->value(index, int(owner));
-        m_bufferManager->get(qint32(owner), m_mapper->globalToLocal(index, owner), &m_readValue, 1);
-        return m_readValue;
+        return remoteAt(index);
     }
 
     T operator[](const qlonglong &index) const { return at(index); }
@@ -181,15 +185,17 @@ public:
 
     void setAt(const qlonglong &index, const T &value)
     {
-        const qlonglong owner = m_mapper->owner(index);
-        if (owner == m_wid) {
-            const qlonglong local = index - m_firstId;
+        const qlonglong local = index - m_firstId;
+        if (quint64(local) < quint64(m_localCount)) {
             if (m_locked)
                 m_local[local] = value;
             else
                 m_bufferManager->put(m_wid, local, const_cast<T *>(&value), 1);
             return;
         }
+        if (!valid(index, 1, "setAt"))
+            return;
+        const qlonglong owner = m_mapper->owner(index);
         m_bufferManager->put(qint32(owner), m_mapper->globalToLocal(index, owner), const_cast<T *>(&value), 1);
         forget(index, 1);
     }
@@ -204,15 +210,17 @@ public:
 
     void addAssign(const qlonglong &index, const T &value)
     {
-        const qlonglong owner = m_mapper->owner(index);
-        if (owner == m_wid) {
-            const qlonglong local = index - m_firstId;
+        const qlonglong local = index - m_firstId;
+        if (quint64(local) < quint64(m_localCount)) {
             if (m_locked)
                 m_local[local] += value;
             else
                 m_bufferManager->addAssign(m_wid, local, const_cast<T *>(&value), 1);
             return;
         }
+        if (!valid(index, 1, "addAssign"))
+            return;
+        const qlonglong owner = m_mapper->owner(index);
         m_bufferManager->addAssign(qint32(owner), m_mapper->globalToLocal(index, owner), const_cast<T *>(&value), 1);
         forget(index, 1);
     }
@@ -227,6 +235,8 @@ public:
 
     bool compareAndSwap(const qlonglong &index, T &value, T &compare)
     {
+        if (!valid(index, 1, "compareAndSwap"))
+            return false;
         const qlonglong owner = m_mapper->owner(index);
         const bool swapped = m_bufferManager->compareAndSwap(qint32(owner), m_mapper->globalToLocal(index, owner),
                                                              &value, &compare);
@@ -239,6 +249,10 @@ public:
     // end of from's block; `count` becomes the number copied.
     void copyIntoArray(const qlonglong &from, T *array, qlonglong &count) const
     {
+        if (!valid(from, 1, "copyIntoArray")) {
+            count = 0;
+            return;
+        }
         const qlonglong owner = m_mapper->owner(from);
         const qlonglong n = std::max<qlonglong>(0, std::min(count, m_mapper->lastIndex(owner) - from + 1));
         if (n > 0)
@@ -301,6 +315,17 @@ public:
 
 private:
     zebDistributedArray &operator=(const zebDistributedArray &) = delete;
+
+    T remoteAt(qlonglong index) const
+    {
+        if (!valid(index, 1, "at"))
+            return T();
+        const qlonglong owner = m_mapper->owner(index);
+        if (m_cache && m_bufferManager->shouldCache(qint32(owner)))
+            return *m_cache->value(index, int(owner));
+        m_bufferManager->get(qint32(owner), m_mapper->globalToLocal(index, owner), &m_readValue, 1);
+        return m_readValue;
+    }
 
     static double noCacheHitrate()
     {
@@ -375,9 +400,22 @@ private:
         count = 0;
     }
 
+    // Ids and ranges outside the array would reach past a rank's buffer:
+    // they are refused on the paths that leave the own block.
+    bool valid(qlonglong index, qlonglong count, const char *what) const
+    {
+        if (m_bufferManager && index >= 0 && count >= 0 && index <= m_size - count)
+            return true;
+        qWarning("zebDistributedArray::%s: ids %lld .. %lld outside the array of %lld%s", what, index,
+                 index + count - 1, m_size, m_bufferManager ? "" : " (no storage)");
+        return false;
+    }
+
     template <typename Op>
     void splitRange(qlonglong index, T *values, qlonglong count, Op op)
     {
+        if (!valid(index, count, "range") || count == 0)
+            return;
         do {
             const qlonglong owner = m_mapper->owner(index);
             const qlonglong position = m_mapper->globalToLocal(index, owner);

@@ -11,6 +11,7 @@
 #include <QDataStream>
 #include <QDeadlineTimer>
 #include <QHash>
+#include <QSet>
 #include <QMetaObject>
 #include <QMutex>
 #include <QMutexLocker>
@@ -40,6 +41,10 @@ public:
     QHash<QString, QList<QProcess *>> servers;
     QHash<QString, bool> tunnels;
     QHash<QString, QString> secrets;
+    // Jobs whose end came before their queued reply: a server that waits for
+    // a job's first output (the local manager) answers the submission only
+    // then, and a short job may be over by that time.
+    QSet<QString> endedBeforeQueued;
     // Every ssh process ever started, so that quitting still ends those whose
     // server was stopped or forgotten.
     QList<QProcess *> processes;
@@ -182,12 +187,14 @@ bool zebDistributedControllerPrivate::dispatch(QTcpSocket *socket, const QString
         break;
     case zebDistributedMessage::OKJOB:
         zebLogDebug() << "New job queued: " << message.jobid();
-        jobs.insert(message.jobid(), key);
+        if (!endedBeforeQueued.remove(message.jobid()))
+            jobs.insert(message.jobid(), key);
         emit q->jobQueued(message.jobid(), QString::number(message.rank()));
         break;
     case zebDistributedMessage::ENDJOB:
         zebLogDebug() << "job finished: " << message.jobid();
-        jobs.remove(message.jobid());
+        if (!jobs.remove(message.jobid()))
+            endedBeforeQueued.insert(message.jobid());
         running.remove(message.jobid());
         emit q->jobEnded(message.jobid());
         break;
@@ -318,6 +325,7 @@ bool zebDistributedController::connectSrv(const QUrl &server, bool setRank, bool
         socket->deleteLater();
         return false;
     }
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(socket, &QTcpSocket::readyRead, this, &zebDistributedController::read);
     connect(socket, &QAbstractSocket::errorOccurred, this, &zebDistributedController::error);
     connect(socket, &QTcpSocket::disconnected, this, &zebDistributedController::onSocketClosed);

@@ -291,6 +291,8 @@ void zebDistributedGraphTopology::assemble()
 
 void zebDistributedGraphTopology::rlock()
 {
+    if (!m_assembled)
+        return;
     m_neighbour_count->rlock();
     m_vertex_to_edge->rlock();
     m_edge_to_vertex->rlock();
@@ -298,6 +300,8 @@ void zebDistributedGraphTopology::rlock()
 
 void zebDistributedGraphTopology::unlock()
 {
+    if (!m_assembled)
+        return;
     m_neighbour_count->unlock();
     m_vertex_to_edge->unlock();
     m_edge_to_vertex->unlock();
@@ -329,25 +333,30 @@ void zebDistributedGraphTopology::buildDomainDecompositionMaps()
     const qlonglong *nc = m_neighbour_count->localData();
     const qlonglong *etv = m_edge_to_vertex->localData();
     qlonglong pos = 0;
+    // Own vertices come in ascending order, after every halo key: their rows
+    // go in at the end of the maps.
     for (qlonglong v = first; v <= last; ++v) {
         const qlonglong c = nc[v - first];
         if (c == 0)
             continue;
         const qlonglong *list = etv + pos;
         pos += c;
-        const bool interface = std::any_of(list, list + c, [last](qlonglong u) { return u > last; });
+        bool interface = false;
+        std::set<qlonglong> row;
         for (qlonglong i = 0; i < c; ++i) {
             const qlonglong u = list[i];
             if (u < first) {
-                (interface ? dd.cross_map : dd.own_map)[v].insert(u);
+                row.insert(u);
                 dd.cross_map[u].insert(v);
                 halo.insert(u);
             } else if (u <= last) {
-                (interface ? dd.cross_map : dd.own_map)[v].insert(u);
-            } else if (!dd.cross_map.contains(v)) {
-                dd.cross_map[v];
+                row.insert(u);
+            } else {
+                interface = true;
             }
         }
+        IdMap &target = interface ? dd.cross_map : dd.own_map;
+        target.insert(target.cend(), v, std::move(row));
     }
     dd.own_count = dd.own_map.size();
     dd.cross_count = dd.cross_map.size();
@@ -415,7 +424,7 @@ void zebDistributedGraphTopology::buildDomainDecompositionData()
     qlonglong row = 0, off = 0;
     for (const IdMap *map : {&dd.own_map, &dd.cross_map}) {
         for (auto it = map->cbegin(); it != map->cend(); ++it) {
-            dd.row_of_vertex[it.key()] = row++;
+            dd.row_of_vertex.insert(dd.row_of_vertex.cend(), it.key(), row++);
             dd.row_ids.append(it.key());
             dd.row_offsets.append(off);
             off += qlonglong(it.value().size());
@@ -569,6 +578,15 @@ zebDistributedGraphTopologyVertex::zebDistributedGraphTopologyVertex(const zebDi
                                                                      qlonglong id)
     : m_graph(graph), m_id(id)
 {
+    static const qlonglong none = 0;
+    const qlonglong local = graph && graph->m_assembled ? graph->m_vertex_to_edge->mapper()->globalToLocal(id, graph->wid()) : -1;
+    if (local < 0 || local >= graph->m_vertex_to_edge->localCount()) {
+        // Not an own vertex of an assembled graph: a cursor on nothing.
+        qWarning() << "zebDistributedGraphTopologyVertex: vertex" << id << "is not an own vertex of an assembled graph";
+        m_counts = m_count = m_start = m_neighbours = &none;
+        m_first_edge = 0;
+        return;
+    }
     const LongArray *vte = graph->m_vertex_to_edge;
     const LongArray *etv = graph->m_edge_to_vertex;
     const qlonglong l = vte->mapper()->globalToLocal(id, graph->wid());

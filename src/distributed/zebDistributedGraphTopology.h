@@ -70,10 +70,11 @@ public:
             qlonglong m_position;
         };
 
+        // Before assembly there are no lists: the view is empty.
         Neighbours(const zebDistributedGraphTopology *graph, qlonglong v)
             : m_edges(graph->m_edge_to_vertex),
-              m_size(graph->m_neighbour_count->at(v)),
-              m_start(graph->m_vertex_to_edge->at(v))
+              m_size(graph->m_assembled ? graph->m_neighbour_count->at(v) : 0),
+              m_start(graph->m_assembled ? graph->m_vertex_to_edge->at(v) : 0)
         {
         }
 
@@ -134,7 +135,7 @@ public:
     {
         return m_assembled && m_edge_count ? m_edge_count->at(wid) : 0;
     }
-    qlonglong neighbourCount(const qlonglong &v) const { return m_neighbour_count->at(v); }
+    qlonglong neighbourCount(const qlonglong &v) const { return m_neighbour_count ? m_neighbour_count->at(v) : 0; }
     Neighbours operator[](qlonglong v) const { return Neighbours(this, v); }
     VertexIterator cbegin() const { return VertexIterator(this, m_mapper->firstIndex(m_wid)); }
     VertexIterator cend() const { return VertexIterator(this, m_mapper->lastIndex(m_wid) + 1); }

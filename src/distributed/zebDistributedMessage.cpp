@@ -400,8 +400,9 @@ bool appendFirstLines(const zebDistributedMessagePrivate *d, QByteArray &out)
 QString zebDistributedMessage::req() const
 {
     QByteArray text;
-    if (d->method == NEWJOB)
+    if (d->method == NEWJOB) {
         zebLogTrace() << "newjob, rank (submit_id) is " << d->rank;
+    }
     if (!appendFirstLines(d, text)) {
         zebLogWarn() << "Unsupported method";
         return QStringLiteral("\n");
@@ -419,14 +420,16 @@ qint64 zebDistributedMessage::send(QIODevice *socket)
     // The length written is always the length of the body that follows, so a
     // reader frames every message, whatever size the sender recorded.
     const QByteArray &body = d->size != 0 ? d->content : QByteArray();
-    if (d->size > 0 && d->size != body.size())
+    if (d->size > 0 && d->size != body.size()) {
         zebLogWarn() << "zebDistributedMessage::send(QIODevice *): size" << d->size << "differs from the"
                      << body.size() << "bytes of content; the content length is sent";
+    }
 
     QByteArray text;
     text.reserve(128);
-    if (d->method == NEWJOB)
+    if (d->method == NEWJOB) {
         zebLogTrace() << "newjob, rank (submit_id) is " << d->rank;
+    }
     if (!appendFirstLines(d, text)) {
         zebLogWarn() << "Unsupported method";
         text = "\n";

@@ -17,7 +17,8 @@ class zebDistributedMessagePrivate;
 class ZEBDISTRIBUTED_EXPORT zebDistributedMessage
 {
 public:
-    enum Method {
+    // Fixed to int: a message may carry any value, and only those listed are methods.
+    enum Method : int {
         INVALID = -1, // a message nobody has filled: no dispatch ever takes it
         STATUS = 0,
         OKSTATUS,

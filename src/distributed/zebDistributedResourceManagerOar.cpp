@@ -4,6 +4,7 @@
 
 #include <zebLog.h>
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
@@ -16,6 +17,8 @@ class zebDistributedResourceManagerOarPrivate
 public:
     // Jobs this manager submitted: the only ones it deletes.
     QSet<QString> submitted;
+    // Wrapper scripts of submitted jobs, removed with their job.
+    QHash<QString, QString> scripts;
 };
 
 namespace {
@@ -108,6 +111,7 @@ QString zebDistributedResourceManagerOar::submit(QString input)
     const QVariantMap resources = document.value(QStringLiteral("resources")).toMap();
 
     QStringList arguments;
+    QString wrapper;
     if (!properties.isEmpty()) {
         QString expression;
         if (!propertyExpression(properties, &expression)) {
@@ -135,11 +139,11 @@ QString zebDistributedResourceManagerOar::submit(QString input)
     if (document.contains(QStringLiteral("script"))) {
         arguments << document.value(QStringLiteral("script")).toString();
     } else if (document.contains(QStringLiteral("application"))) {
-        // OAR runs the script from its path when the job starts, so it stays.
-        const QString script = writeWrapperScript(document.value(QStringLiteral("application")).toString());
-        if (script.isEmpty())
+        // OAR runs the script from its path when the job starts, so it stays until the job is deleted.
+        wrapper = writeWrapperScript(document.value(QStringLiteral("application")).toString());
+        if (wrapper.isEmpty())
             return QStringLiteral("ERROR");
-        arguments << script;
+        arguments << wrapper;
     } else {
         zebLogError() << "no script and no application";
         return QStringLiteral("ERROR");
@@ -153,19 +157,22 @@ QString zebDistributedResourceManagerOar::submit(QString input)
     zebDistributedBatchCommand oarsub(QStringLiteral("oarsub"), arguments);
     oarsub.setMessages(QStringLiteral("Unable to launch oarsub command"),
                        QStringLiteral("Unable to completed oarsub command"), QStringLiteral("Error running oarsub :"));
-    if (!oarsub.run(true))
-        return QStringLiteral("ERROR");
-
     static const QRegularExpression jobId(QStringLiteral("OAR_JOB_ID=(\\d+)"));
-    const QRegularExpressionMatch match = jobId.match(oarsub.output());
+    const QRegularExpressionMatch match = oarsub.run(true) ? jobId.match(oarsub.output()) : QRegularExpressionMatch();
     if (!match.hasMatch()) {
-        zebLogError() << "zebDistributedResourceManagerOar::submit(QString): no OAR_JOB_ID= in the output of oarsub"
-                      << oarsub.output();
+        if (oarsub.outcome() == zebDistributedBatchCommand::Succeeded) {
+            zebLogError() << "zebDistributedResourceManagerOar::submit(QString): no OAR_JOB_ID= in the output of oarsub"
+                          << oarsub.output();
+        }
+        if (!wrapper.isEmpty())
+            QFile::remove(wrapper);
         return QStringLiteral("ERROR");
     }
     const QString id = match.captured(1);
     zebLogDebug() << id;
     d->submitted.insert(id);
+    if (!wrapper.isEmpty())
+        d->scripts.insert(id, wrapper);
     return id;
 }
 
@@ -182,6 +189,9 @@ QString zebDistributedResourceManagerOar::deljob(QString jobid)
         return QStringLiteral("ERROR");
     zebLogDebug() << oardel.output();
     d->submitted.remove(jobid);
+    const QString script = d->scripts.take(jobid);
+    if (!script.isEmpty())
+        QFile::remove(script);
     return QStringLiteral("OK");
 }
 

@@ -33,11 +33,13 @@ QVariantMap nodeFromLine(const QRegularExpressionMatch &match, int *coreId)
 
     QString nodeState = QStringLiteral("down");
     int busy = 0;
-    // A partly allocated ("mix") node runs jobs: it is busy, not down.
-    if (state.contains(QLatin1String("alloc")) || state.contains(QLatin1String("comp"))
-        || state.contains(QLatin1String("mix"))) {
+    if (state.contains(QLatin1String("alloc")) || state.contains(QLatin1String("comp"))) {
         nodeState = QStringLiteral("busy");
         busy = processors;
+    } else if (state.contains(QLatin1String("mix"))) {
+        // Partly allocated: busy, not down; the jobs on it tell how many cores they hold.
+        nodeState = QStringLiteral("busy");
+        busy = -1;
     } else if (state.contains(QLatin1String("idle"))) {
         nodeState = QStringLiteral("free");
     } else if (state.contains(QLatin1String("power_save"))) {
@@ -97,8 +99,9 @@ QByteArray zebDistributedResourceManagerSlurm::statusDocument(const QString &sin
         const QString &line = sinfoLines.at(i);
         const QRegularExpressionMatch match = nodeLine.match(line);
         if (!match.hasMatch()) {
-            if (!line.isEmpty())
+            if (!line.isEmpty()) {
                 zebLogInfo() << "slurm sinfo: skip line" << line;
+            }
             continue;
         }
         // sinfo lists a node once for each of its partitions.
@@ -107,19 +110,21 @@ QByteArray zebDistributedResourceManagerSlurm::statusDocument(const QString &sin
         seen.insert(match.captured(1));
         nodes.append(nodeFromLine(match, &coreId));
     }
-    if (!nodes.isEmpty())
-        document.insert(QStringLiteral("nodes"), nodes);
 
     QVariantList jobs;
+    QHash<QString, int> cpusOnNode; // of the running jobs that name a single node
     const QStringList squeueLines = squeueOutput.split(QLatin1Char('\n'));
     for (int i = 1; i < squeueLines.size(); ++i) {
         const QString &line = squeueLines.at(i);
         const QRegularExpressionMatch match = jobLine.match(line);
         if (!match.hasMatch()) {
-            if (!line.isEmpty())
+            if (!line.isEmpty()) {
                 zebLogInfo() << "slurm squeue: skip line" << line;
+            }
             continue;
         }
+        if (match.captured(5) == QLatin1String("R"))
+            cpusOnNode[match.captured(9)] += match.captured(10).toInt();
         jobs.append(QVariantMap{
             {QStringLiteral("id"), match.captured(1).toLongLong()},
             {QStringLiteral("username"), match.captured(4)},
@@ -133,6 +138,18 @@ QByteArray zebDistributedResourceManagerSlurm::statusDocument(const QString &sin
     }
     if (!jobs.isEmpty())
         document.insert(QStringLiteral("jobs"), jobs);
+
+    for (QVariant &entry : nodes) {
+        QVariantMap node = entry.toMap();
+        if (node.value(QStringLiteral("cores_busy")).toInt() >= 0)
+            continue;
+        const int processors = node.value(QStringLiteral("cores")).toList().size();
+        node.insert(QStringLiteral("cores_busy"),
+                    qBound(1, cpusOnNode.value(node.value(QStringLiteral("name")).toString()), processors));
+        entry = node;
+    }
+    if (!nodes.isEmpty())
+        document.insert(QStringLiteral("nodes"), nodes);
 
     const QByteArray json = QJsonDocument(QJsonObject::fromVariantMap(document)).toJson();
     zebLogTrace() << "slurm status: done" << json;

@@ -43,8 +43,7 @@ inline bool isZero(const QVariant &value)
     return value.isValid() && value == QVariant(0);
 }
 
-} // namespace
-
+// The XML report a Torque command prints; an empty document when the command fails.
 QDomDocument getXML(const QString &program, const QStringList &arguments)
 {
     QDomDocument document;
@@ -54,10 +53,13 @@ QDomDocument getXML(const QString &program, const QStringList &arguments)
     if (!command.run(false))
         return document;
     QString message;
-    if (!document.setContent(command.output(), false, &message))
+    if (!document.setContent(command.output(), false, &message)) {
         zebLogDebug() << "Error retrieving xml output out of torque " << message;
+    }
     return document;
 }
+
+} // namespace
 
 zebDistributedResourceManagerTorque::zebDistributedResourceManagerTorque()
     : d(new zebDistributedResourceManagerTorquePrivate)

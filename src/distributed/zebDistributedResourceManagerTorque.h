@@ -26,6 +26,3 @@ public:
 private:
     zebDistributedResourceManagerTorquePrivate *d;
 };
-
-// The XML report a Torque command prints; an empty document when the command fails.
-ZEBDISTRIBUTED_EXPORT QDomDocument getXML(const QString &program, const QStringList &arguments);

@@ -41,6 +41,8 @@ public:
 
     zebDistributedServerDaemon *q;
     zebDistributedResourceManager *manager = nullptr;
+    // A manager made from a type name is the daemon's; one handed in is not.
+    bool ownsManager = false;
     QMap<zebPeerKey, QTcpSocket *> peers;
     QSet<QTcpSocket *> trusted;
     QByteArray secret;
@@ -244,6 +246,8 @@ zebDistributedServerDaemon::zebDistributedServerDaemon(const QHostAddress &addre
 
 zebDistributedServerDaemon::~zebDistributedServerDaemon()
 {
+    if (d->ownsManager)
+        delete d->manager;
     delete d;
 }
 
@@ -255,6 +259,10 @@ zebDistributedResourceManager *zebDistributedServerDaemon::manager()
 void zebDistributedServerDaemon::setManager(QString type)
 {
     zebLogDebug() << "create resource manager" << type;
+    if (d->ownsManager)
+        delete d->manager;
+    d->manager = nullptr;
+    d->ownsManager = true;
     if (type == QLatin1String("torque")) {
         d->manager = new zebDistributedResourceManagerTorque;
     } else if (type == QLatin1String("oar")) {
@@ -271,6 +279,9 @@ void zebDistributedServerDaemon::setManager(QString type)
 
 void zebDistributedServerDaemon::setManager(zebDistributedResourceManager *manager)
 {
+    if (d->ownsManager)
+        delete d->manager;
+    d->ownsManager = false;
     d->manager = manager;
 }
 
@@ -286,6 +297,8 @@ void zebDistributedServerDaemon::incomingConnection(qintptr descriptor)
     connect(socket, &QTcpSocket::readyRead, this, &zebDistributedServerDaemon::read);
     connect(socket, &QTcpSocket::disconnected, this, &zebDistributedServerDaemon::discard);
     socket->setSocketDescriptor(descriptor, QAbstractSocket::ConnectedState, QIODevice::ReadWrite);
+    // Small request and reply messages: do not let Nagle hold them back.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
 }
 
 void zebDistributedServerDaemon::read()

@@ -25,7 +25,8 @@ public:
     ~zebDistributedServerDaemon() override;
 
     zebDistributedResourceManager *manager();
-    // Creates the manager of a type name ("torque", "oar", "local", "slurm").
+    // Creates the manager of a type name ("torque", "oar", "local", "slurm"),
+    // which the daemon deletes with itself.
     void setManager(QString type);
     // Uses a manager made elsewhere; the daemon does not take ownership.
     void setManager(zebDistributedResourceManager *manager);

@@ -5,12 +5,9 @@
 #include "zebDistributedMessage.h"
 #include "zebDistributedSocketError_p.h"
 
+#include <zebDistributed.h>
 #include <zebDistributedCommunicator.h>
 #include <zebLog.h>
-#if __has_include(<zebDistributed.h>)
-#include <zebDistributed.h>
-#define ZEB_SLAVE_HAS_RUNTIME 1
-#endif
 
 #include <QCoreApplication>
 #include <QTcpSocket>
@@ -21,19 +18,21 @@ class zebDistributedSlavePrivate
 {
 public:
     QTcpSocket *socket = nullptr;
+    // Only a socket the slave made itself is the slave's to delete.
+    bool ownsSocket = false;
+    int rank = -1;
 };
 
 static const int zebSlaveTimeout = 30000;
 
-// The rank of the calling process or thread in the distributed runtime.
-static int zebSlaveRank()
+// The rank of the calling process or thread in the distributed runtime,
+// unless the program named one itself.
+static int zebSlaveRank(int chosen)
 {
-#ifdef ZEB_SLAVE_HAS_RUNTIME
+    if (chosen >= 0)
+        return chosen;
     zebDistributedCommunicator *communicator = zebDistributed::communicator::instance();
     return communicator ? communicator->wid() : 0;
-#else
-    return 0;
-#endif
 }
 
 zebDistributedSlave::zebDistributedSlave() : QObject(nullptr), d(new zebDistributedSlavePrivate)
@@ -47,6 +46,8 @@ zebDistributedSlave::zebDistributedSlave(QTcpSocket *socket) : zebDistributedSla
 
 zebDistributedSlave::~zebDistributedSlave()
 {
+    if (d->ownsSocket)
+        delete d->socket;
     delete d;
 }
 
@@ -76,7 +77,7 @@ QString zebDistributedSlave::secret()
 
 void zebDistributedSlave::connectFromJob(const QUrl &server)
 {
-    const int rank = zebSlaveRank();
+    const int rank = zebSlaveRank(d->rank);
     const QString id = jobId();
 
     // The local resource manager learns the job id from this line, so it goes
@@ -98,7 +99,7 @@ void zebDistributedSlave::connectFromJob(const QUrl &server)
 
 void zebDistributedSlave::disconnectFromJob(const QUrl &server)
 {
-    const int rank = zebSlaveRank();
+    const int rank = zebSlaveRank(d->rank);
     if (isConnected()) {
         zebDistributedMessage message(zebDistributedMessage::ENDJOB, jobId(), rank, 0,
                                       QStringLiteral("json"), QByteArray(), QHash<QString, QString>());
@@ -110,13 +111,16 @@ void zebDistributedSlave::disconnectFromJob(const QUrl &server)
 
 void zebDistributedSlave::connect(const QUrl &server)
 {
-    if (!d->socket)
+    if (!d->socket) {
         d->socket = new QTcpSocket;
+        d->ownsSocket = true;
+    }
     // A URL without a port reaches the server at the port it listens on by default.
     const quint16 port = quint16(server.port(zebDistributedController::defaultPort()));
     d->socket->connectToHost(server.host(QUrl::FullyDecoded), port, QIODevice::ReadWrite,
                              QAbstractSocket::AnyIPProtocol);
     if (d->socket->waitForConnected(zebSlaveTimeout)) {
+        d->socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         QObject::connect(d->socket, &QAbstractSocket::errorOccurred, this, &zebDistributedSlave::error,
                          Qt::UniqueConnection);
         emit connected(server);
@@ -167,6 +171,11 @@ void zebDistributedSlave::flush()
             break;
         }
     }
+}
+
+void zebDistributedSlave::setRank(int rank)
+{
+    d->rank = rank < 0 ? -1 : rank;
 }
 
 bool zebDistributedSlave::post(const QVariant &data, int rank)

@@ -40,6 +40,11 @@ public:
     QTcpSocket *socket();
     void flush();
 
+    // The rank to announce for a job whose ranks do not come from the
+    // distributed runtime (threads or processes the job starts itself); a
+    // negative rank goes back to the communicator's.
+    void setRank(int rank);
+
     // Posts data to a rank of this job, or to the controller (-1), through
     // the server; true when it was written out.
     bool post(const QVariant &data, int rank = -1);

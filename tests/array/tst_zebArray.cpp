@@ -7,6 +7,9 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
+#include <thread>
+#include <vector>
 
 // Counts every construction and destruction of its kind, and how many copies
 // separate a value from the one the test made.
@@ -37,6 +40,25 @@ using Complex = Counted<0>;
 // Moved as bytes, but constructed and destroyed.
 using Movable = Counted<1>;
 Q_DECLARE_TYPEINFO(Movable, Q_MOVABLE_TYPE);
+
+// Throws from its copy constructor once the countdown reaches zero.
+struct Fragile
+{
+    static int countdown;
+    static int alive;
+    int value = 0;
+    Fragile(int v = 0) : value(v) { ++alive; }
+    Fragile(const Fragile &o) : value(o.value)
+    {
+        if (countdown >= 0 && countdown-- == 0)
+            throw std::runtime_error("copy failed");
+        ++alive;
+    }
+    Fragile &operator=(const Fragile &o) = default;
+    ~Fragile() { --alive; }
+};
+int Fragile::countdown = -1;
+int Fragile::alive = 0;
 
 // An element type that owns an array of its own kind.
 struct Tree
@@ -92,6 +114,10 @@ private slots:
     void rawSetters();
     void rawCopies();
     void rawLifetimes();
+    void sharedAcrossThreads();
+    void exhaustedMemory();
+    void throwingCopies_data();
+    void throwingCopies();
 
 private:
     template <typename T, qint64 P>
@@ -552,7 +578,7 @@ void tst_zebArray::detachLogsOnce()
         QCOMPARE(model.rowCount() - rows, expected);
         if (expected) {
             const QString line = model.data(model.index(model.rowCount() - 1)).toString();
-            QVERIFY2(line.contains("detaching array of size ") && line.contains("20"), qPrintable(line));
+            QVERIFY2(line.contains("detach()") && line.contains("detaching array of size ") && line.contains("20"), qPrintable(line));
         }
         // Growth of a shared array and detaching an empty one log nothing.
         zebArray<double> c(a);
@@ -1574,6 +1600,136 @@ void tst_zebArray::rawLifetimes()
         QCOMPARE(buf[3].value, 4);
     }
     QCOMPARE(Complex::alive(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Threads
+
+void tst_zebArray::sharedAcrossThreads()
+{
+    // Copies that share one header live on different threads: each reads the
+    // shared elements, then writes its own copy while the others still read
+    // or let go of theirs.
+    zebArray<double> source;
+    for (int i = 0; i < 1000; ++i)
+        source.append(i);
+    const double expectedSum = 999.0 * 1000.0 / 2.0;
+    double buffer[64];
+    for (int i = 0; i < 64; ++i)
+        buffer[i] = i;
+    const zebArray<double> view = zebArray<double>::fromRawData(buffer, 64);
+
+    QVector<double> sums(8, 0.0);
+    QVector<double> lasts(8, 0.0);
+    // std::thread rather than QThread: its join is visible to ThreadSanitizer.
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        zebArray<double> copy(source);
+        zebArray<double> viewCopy(view);
+        threads.emplace_back([t, copy, viewCopy, &sums, &lasts]() mutable {
+            double s = 0;
+            for (qlonglong i = 0; i < copy.size(); ++i)
+                s += copy.at(i);
+            for (int round = 0; round < 50; ++round) {
+                zebArray<double> local(copy);
+                local[0] = t;
+                local.append(double(round));
+                viewCopy[1] = t;
+            }
+            copy[0] = -1.0;
+            copy.append(double(t));
+            sums[t] = s;
+            lasts[t] = copy.last() + viewCopy.at(1);
+        });
+    }
+    source.clear();
+    for (std::thread &thread : threads)
+        thread.join();
+    for (int t = 0; t < 8; ++t) {
+        QCOMPARE(sums.at(t), expectedSum);
+        QCOMPARE(lasts.at(t), 2.0 * t);
+    }
+    QCOMPARE(buffer[1], 1.0);
+}
+
+// ---------------------------------------------------------------------------
+// Failures
+
+void tst_zebArray::exhaustedMemory()
+{
+    // Requests too large for the address space fail before any allocation.
+    zebArray<double> a(20, 1.0);
+    const double *data = a.constData();
+    QVERIFY_EXCEPTION_THROWN(a.reserve(qlonglong(1) << 60), std::bad_alloc);
+    QVERIFY_EXCEPTION_THROWN(a.resize(std::numeric_limits<qlonglong>::max() / 2), std::bad_alloc);
+    QCOMPARE(a.size(), 20);
+    QCOMPARE(a.constData(), data);
+    QCOMPARE(a.count(1.0), 20);
+    QVERIFY_EXCEPTION_THROWN(zebArray<double>(qlonglong(1) << 61), std::bad_alloc);
+    QVERIFY_EXCEPTION_THROWN((zebArray<QString>(qlonglong(1) << 61, QString())), std::bad_alloc);
+}
+
+void tst_zebArray::throwingCopies_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("failAt");
+    for (const char *op : { "grow", "detach", "copy inline", "assign inline", "insert", "reserve", "append array" }) {
+        for (int failAt : { 0, 3 })
+            QTest::newRow(qPrintable(QString("%1, copy %2").arg(op).arg(failAt))) << QString(op) << failAt;
+    }
+}
+
+void tst_zebArray::throwingCopies()
+{
+    QFETCH(QString, operation);
+    QFETCH(int, failAt);
+    Fragile::countdown = -1;
+    Fragile::alive = 0;
+    {
+        zebArray<Fragile> small;
+        for (int i = 0; i < 8; ++i)
+            small.append(Fragile(i));
+        zebArray<Fragile> big;
+        for (int i = 0; i < 20; ++i)
+            big.append(Fragile(i));
+        zebArray<Fragile> sharer(big);
+        const int aliveBefore = Fragile::alive;
+
+        Fragile::countdown = failAt;
+        bool thrown = false;
+        try {
+            if (operation == "grow") {
+                small.append(Fragile(99));
+            } else if (operation == "detach") {
+                sharer[0].value = 5;
+            } else if (operation == "copy inline") {
+                zebArray<Fragile> copy(small);
+            } else if (operation == "assign inline") {
+                zebArray<Fragile> target;
+                target.append(Fragile(1));
+                target = small;
+            } else if (operation == "insert") {
+                small.insert(small.begin() + 2, Fragile(7));
+            } else if (operation == "reserve") {
+                small.reserve(100);
+            } else {
+                big.append(small);
+            }
+        } catch (const std::runtime_error &) {
+            thrown = true;
+        }
+        Fragile::countdown = -1;
+        QVERIFY(thrown);
+        // Nothing half-built is left behind, and the arrays read as before.
+        QCOMPARE(Fragile::alive, aliveBefore);
+        QCOMPARE(small.size(), 8);
+        QCOMPARE(big.size(), 20);
+        for (int i = 0; i < 8; ++i)
+            QCOMPARE(small.at(i).value, i);
+        QCOMPARE(sharer.at(0).value, 0);
+        QCOMPARE(big.at(19).value, 19);
+    }
+    QCOMPARE(Fragile::alive, 0);
 }
 
 QTEST_GUILESS_MAIN(tst_zebArray)

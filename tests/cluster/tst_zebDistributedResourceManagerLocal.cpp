@@ -58,6 +58,9 @@ private slots:
     void refused();
     void errorOutputIsKept();
     void deljob();
+    void sameIdTwice();
+    void keepOutputFiles_data();
+    void keepOutputFiles();
     void throughMpirun();
 
 private:
@@ -329,6 +332,52 @@ void tst_zebDistributedResourceManagerLocal::deljob()
     QCOMPARE(manager.deljob(id), QString("OK"));
     QVERIFY(!alive(id));
     QCOMPARE(manager.deljob(id), QString("ERROR"));
+}
+
+void tst_zebDistributedResourceManagerLocal::sameIdTwice()
+{
+    qputenv("ZEB_JOB_ID", "same");
+    QString firstPid;
+    {
+        zebDistributedResourceManagerLocal manager;
+        const QStringList before = QDir(m_records.path()).entryList({"job.*.args"});
+        QCOMPARE(manager.submit(submitDocument(job, -1, 0)), QString("same"));
+        QStringList started = QDir(m_records.path()).entryList({"job.*.args"});
+        for (const QString &record : before)
+            started.removeAll(record);
+        QCOMPARE(started.size(), 1);
+        firstPid = started.first().section('.', 1, 1);
+        QCOMPARE(manager.submit(submitDocument(job, -1, 0)), QString("same"));
+        const QJsonArray jobs = jsonObject(manager.status()).value("jobs").toArray();
+        QCOMPARE(jobs.size(), 1);
+        QVERIFY(alive(firstPid)); // the earlier process is left running while the manager lives
+    }
+    QTRY_VERIFY(!alive(firstPid)); // and does not outlive it
+}
+
+void tst_zebDistributedResourceManagerLocal::keepOutputFiles_data()
+{
+    QTest::addColumn<bool>("keep");
+    QTest::newRow("removed") << false;
+    QTest::newRow("kept") << true;
+}
+
+void tst_zebDistributedResourceManagerLocal::keepOutputFiles()
+{
+    QFETCH(bool, keep);
+    QSettings(QStringLiteral("velko"), QStringLiteral("zeb")).setValue("distributed/keep_output_files", keep);
+    QString errorFile;
+    {
+        zebDistributedResourceManagerLocal manager;
+        const QString id = manager.submit(submitDocument(job, -1, 0));
+        QVERIFY(id != "ERROR");
+        errorFile = manager.errorFileName();
+        QVERIFY(QFile::exists(errorFile));
+        QCOMPARE(QFileInfo(errorFile).permissions() & (QFileDevice::ReadOther | QFileDevice::WriteOther),
+                 QFileDevice::Permissions());
+    }
+    QCOMPARE(QFile::exists(errorFile), keep);
+    QFile::remove(errorFile);
 }
 
 void tst_zebDistributedResourceManagerLocal::throughMpirun()

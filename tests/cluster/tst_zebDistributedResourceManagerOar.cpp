@@ -171,7 +171,17 @@ void tst_zebDistributedResourceManagerOar::applicationScript()
     QFile firstScript(first.at(2));
     QVERIFY(firstScript.open(QIODevice::ReadOnly));
     QVERIFY(firstScript.readAll().endsWith("/bin/solver -n 4"));
+    firstScript.close();
+
+    // Both jobs got id 4242 from the stand-in; deleting it removes the last one's script.
+    QCOMPARE(manager.deljob("4242"), QString("OK"));
+    QVERIFY(!QFile::exists(second));
     QFile::remove(first.at(2));
+
+    // A refused submission leaves no script behind.
+    m_standIn->setExitCode("oarsub", 1);
+    QCOMPARE(manager.submit(R"({"application":"/opt/solver"})"), QString("ERROR"));
+    QVERIFY(!QFile::exists(m_standIn->arguments("oarsub").at(2)));
 }
 
 void tst_zebDistributedResourceManagerOar::deljob()

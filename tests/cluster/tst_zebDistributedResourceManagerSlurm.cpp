@@ -34,6 +34,7 @@ private slots:
     void nodes();
     void jobs_data();
     void jobs();
+    void coresOfPartlyAllocatedNodes();
     void submitArguments_data();
     void submitArguments();
     void submitResults_data();
@@ -52,9 +53,9 @@ void tst_zebDistributedResourceManagerSlurm::nodes_data()
     QTest::newRow("alloc") << QByteArray("node1 alloc 2 2:8:1 64000 batch\n")
                            << QByteArray(R"([{"name":"node1","state":"busy","cpus":2,"cores_busy":2,"gpus":0,"gpus_busy":0,
                                               "cores":[{"id":0},{"id":1}]}])");
-    // Partly allocated: busy, not down.
+    // Partly allocated: busy, not down, with at least one core in use.
     QTest::newRow("mix") << QByteArray("node1 mix 2 1:2:1 64000 batch\n")
-                         << QByteArray(R"([{"name":"node1","state":"busy","cpus":1,"cores_busy":2,"gpus":0,"gpus_busy":0,
+                         << QByteArray(R"([{"name":"node1","state":"busy","cpus":1,"cores_busy":1,"gpus":0,"gpus_busy":0,
                                             "cores":[{"id":0},{"id":1}]}])");
     QTest::newRow("completing") << QByteArray("node1 comp 1 1:1:1 100 batch\n")
                                 << QByteArray(R"([{"name":"node1","state":"busy","cpus":1,"cores_busy":1,"gpus":0,"gpus_busy":0,
@@ -117,6 +118,20 @@ void tst_zebDistributedResourceManagerSlurm::jobs()
         QVERIFY(!document.contains("jobs"));
     else
         QCOMPARE(document.value("jobs").toArray(), jsonArray(jobs));
+}
+
+void tst_zebDistributedResourceManagerSlurm::coresOfPartlyAllocatedNodes()
+{
+    const QByteArray sinfo = "n1 mix 8 2:4:1 100 p\nn2 mix 4 1:4:1 100 p\nn3 alloc 4 1:4:1 100 p\n";
+    const QByteArray squeue = "1 p a u R 1:00 t 1 n1 2\n2 p a u R 1:00 t 1 n1 3\n3 p a u PD 1:00 N/A 1 (Resources) 4\n"
+                              "4 p a u R 1:00 t 1 n3 4\n5 p a u R 1:00 t 1 n2 9\n";
+    const QJsonArray nodes = jsonObject(zebDistributedResourceManagerSlurm::statusDocument(
+                                            QString::fromUtf8(sinfoTitles + sinfo), QString::fromUtf8(squeueTitles + squeue)))
+                                 .value("nodes")
+                                 .toArray();
+    QCOMPARE(nodes.at(0).toObject().value("cores_busy").toInt(), 5); // the running jobs on n1
+    QCOMPARE(nodes.at(1).toObject().value("cores_busy").toInt(), 4); // never more than it has
+    QCOMPARE(nodes.at(2).toObject().value("cores_busy").toInt(), 4);
 }
 
 void tst_zebDistributedResourceManagerSlurm::submitArguments_data()

@@ -85,8 +85,11 @@ void tst_zebDistributedSlurmCluster::jobLifecycle()
     const qint64 number = id.toLongLong(&numeric);
     QVERIFY2(numeric, qPrintable(id));
 
+    // sinfo runs before squeue and Slurm updates the node a moment after the
+    // job: wait until both tell of the running job.
     const QJsonObject running = waitForStatus([&](const QJsonObject &d) {
-        return job(d, number).value("state").toString() == QLatin1String("running");
+        return job(d, number).value("state").toString() == QLatin1String("running")
+            && d.value("nodes").toArray().at(0).toObject().value("state").toString() == QLatin1String("busy");
     });
     const QJsonObject record = job(running, number);
     QCOMPARE(record.value("state").toString(), QString("running"));
@@ -95,7 +98,10 @@ void tst_zebDistributedSlurmCluster::jobLifecycle()
     QCOMPARE(record.value("resources").toObject(), (QJsonObject{{"nodes", 1}, {"cores", 1}}));
     QCOMPARE(record.value("username").toString(), qEnvironmentVariable("USER", "root").left(8));
     // One core of several in use: Slurm says "mix", which is busy.
-    QCOMPARE(running.value("nodes").toArray().at(0).toObject().value("state").toString(), QString("busy"));
+    const QJsonObject node = running.value("nodes").toArray().at(0).toObject();
+    QCOMPARE(node.value("state").toString(), QString("busy"));
+    if (m_cpus > 1)
+        QCOMPARE(node.value("cores_busy").toInt(), 1);
 
     QCOMPARE(manager.deljob(id), QString("OK"));
     const QJsonObject after = waitForStatus([&](const QJsonObject &d) { return job(d, number).isEmpty(); });

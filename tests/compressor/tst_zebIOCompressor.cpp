@@ -8,7 +8,11 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 
+#include <cstring>
 #include <memory>
+
+#include <sys/mman.h>
+#include <zlib.h>
 
 Q_DECLARE_METATYPE(zebIOCompressor::StreamFormat)
 
@@ -86,6 +90,47 @@ bool runTool(const QString &program, const QStringList &arguments, const QByteAr
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
+// Inflates what is written to it and counts the bytes that come out, so a
+// multi-gigabyte stream can be checked without storing it.
+class InflatingSink : public QIODevice
+{
+public:
+    InflatingSink() : scratch(1 << 20, Qt::Uninitialized)
+    {
+        std::memset(&zs, 0, sizeof zs);
+        inflateInit(&zs);
+    }
+    ~InflatingSink() override { inflateEnd(&zs); }
+
+    qint64 inflated = 0;
+    bool ended = false;
+    bool failed = false;
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data));
+        zs.avail_in = uInt(size);
+        while (zs.avail_in > 0 && !ended) {
+            zs.next_out = reinterpret_cast<Bytef *>(scratch.data());
+            zs.avail_out = uInt(scratch.size());
+            const int status = inflate(&zs, Z_NO_FLUSH);
+            if (status != Z_OK && status != Z_STREAM_END && status != Z_BUF_ERROR) {
+                failed = true;
+                return -1;
+            }
+            inflated += scratch.size() - qint64(zs.avail_out);
+            ended = status == Z_STREAM_END;
+        }
+        return size;
+    }
+
+private:
+    z_stream zs;
+    QByteArray scratch;
+};
+
 } // namespace
 
 class tst_zebIOCompressor : public QObject
@@ -112,9 +157,11 @@ private slots:
     void closeWithoutWrite();
     void flushMakesDataReadable();
     void bytesAvailableInsideStream();
+    void mixedLineAndBlockReads();
     void reopenInOtherDirection();
     void deviceDestroyedFirst();
     void detachedDeviceDestroyed();
+    void writeOfMoreThan4GiB();
     void gzipReadsOurFile();
     void weReadGzipFile();
     void supportCheck_data();
@@ -442,6 +489,30 @@ void tst_zebIOCompressor::bytesAvailableInsideStream()
     QCOMPARE(compressor.bytesAvailable(), qint64(1));
 }
 
+void tst_zebIOCompressor::mixedLineAndBlockReads()
+{
+    const QByteArray payload = textBytes();
+    QBuffer buffer;
+    buffer.setData(compress(payload, zebIOCompressor::GzipStream));
+    zebIOCompressor compressor(&buffer);
+    compressor.setStreamFormat(zebIOCompressor::GzipStream);
+    QVERIFY(compressor.open(QIODevice::ReadOnly));
+    QByteArray back;
+    char c;
+    for (int round = 0; !compressor.atEnd(); ++round) {
+        switch (round % 3) {
+        case 0: back += compressor.readLine(); break;
+        case 1: back += compressor.read(777); break;
+        default:
+            if (compressor.getChar(&c))
+                back += c;
+            break;
+        }
+    }
+    QCOMPARE(back.size(), payload.size());
+    QVERIFY(back == payload);
+}
+
 void tst_zebIOCompressor::reopenInOtherDirection()
 {
     QBuffer buffer;
@@ -492,6 +563,27 @@ void tst_zebIOCompressor::detachedDeviceDestroyed()
     QCOMPARE(compressor.write(randomBytes(200000)), qint64(-1));
     compressor.close();
     QVERIFY(!compressor.open(QIODevice::ReadOnly));
+}
+
+void tst_zebIOCompressor::writeOfMoreThan4GiB()
+{
+    // Untouched anonymous pages all map the zero page: no memory is used.
+    const qint64 size = (qint64(1) << 32) + 4097;
+    void *zeros = mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (zeros == MAP_FAILED)
+        QSKIP("cannot map 4 GiB of address space");
+    InflatingSink sink;
+    QVERIFY(sink.open(QIODevice::WriteOnly));
+    {
+        zebIOCompressor compressor(&sink, 0, 1 << 20);
+        QVERIFY(compressor.open(QIODevice::WriteOnly));
+        QCOMPARE(compressor.write(static_cast<const char *>(zeros), size), size);
+        compressor.close();
+    }
+    munmap(zeros, size_t(size));
+    QVERIFY(!sink.failed);
+    QVERIFY(sink.ended);
+    QCOMPARE(sink.inflated, size);
 }
 
 void tst_zebIOCompressor::gzipReadsOurFile()

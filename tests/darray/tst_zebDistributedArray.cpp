@@ -58,6 +58,7 @@ private slots:
     void construction();
     void writes_data();
     void writes();
+    void outOfRangeIdsRefused();
     void arithmetic_data();
     void arithmetic();
     void compareAndSwapClaims_data();
@@ -160,6 +161,33 @@ void tst_zebDistributedArray::writes()
         c.barrier();
         for (qlonglong j = 0; j < 107; ++j)
             RCOMPARE(a.at(j), 1 - j);
+    }));
+}
+
+void tst_zebDistributedArray::outOfRangeIdsRefused()
+{
+    // Ids past either end would address memory beyond a rank's buffer.
+    RANKS_OK(RankRun::exec(4, [&](zebDistributedCommunicator &c, int, int, RankChecks &checks) {
+        Array a(40, 5LL);
+        qlonglong values[4] = {1, 2, 3, 4};
+        a.setAt(40, 9LL);
+        a.setAt(-1, 9LL);
+        a.addAssign(1000, 9LL);
+        a.setAt(38, values, 4);
+        a.addAssign(-2, values, 3);
+        qlonglong v = 1, cmp = 5;
+        RCHECK(!a.compareAndSwap(40, v, cmp));
+        RCOMPARE(a.at(40), 0LL);
+        RCOMPARE(a.at(-7), 0LL);
+        qlonglong count = 3;
+        a.copyIntoArray(41, values, count);
+        RCOMPARE(count, 0LL);
+        c.barrier();
+        for (qlonglong j = 0; j < 40; ++j)
+            RCOMPARE(a.at(j), 5LL);
+        Array none(0);
+        RCOMPARE(none.at(0), 0LL);
+        none.setAt(0, 1LL);
     }));
 }
 

@@ -115,6 +115,14 @@ void tst_zebDistributedGraphTopology::lifecycle()
         RCHECK(!g.empty() && !g.isAssembled());
         RCOMPARE(g.vertexCount(), 101LL);
         RCOMPARE(g.edgeCount() + g.vertexCount(wid) + g.edgeCount(wid), 0LL);
+        // Before assembly the views are empty rather than unusable.
+        RCOMPARE(g[5].size(), 0LL);
+        RCHECK(g[5].begin() == g[5].end());
+        RCOMPARE(empty.neighbourCount(0), 0LL);
+        g.rlock();
+        g.unlock();
+        zebDistributedGraphTopologyVertex nowhere(&g, 0);
+        RCOMPARE(nowhere.neighbourCount(), 0LL);
         const auto *arrays = g.neighbourCounts();
         g.resize(101);
         RCHECK(g.neighbourCounts() == arrays);
@@ -440,6 +448,9 @@ void tst_zebDistributedGraphTopology::vertexCursorAndLock()
         RCOMPARE(cursor.startIndex(), g[v].startIndex());
         RCOMPARE(*cursor.neighbours(), plain.front());
         RCOMPARE(cursor.firstEdge(), g.edgeToVertex()->mapper()->firstIndex(wid));
+        // A vertex of another rank has no cursor here.
+        zebDistributedGraphTopologyVertex foreign(&g, (g.mapper()->lastIndex(wid) + 1) % 12);
+        RCOMPARE(foreign.neighbourCount(), 0LL);
     }));
 }
 

@@ -9,6 +9,8 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <algorithm>
+
 // Re-emits the controller's signals in the test's thread, where the spies
 // live; the controller itself runs in a thread of its own.
 class ControllerEvents : public QObject
@@ -63,13 +65,18 @@ bool tst_clusterRoad::call(const char *method, const QUrl &server)
 void tst_clusterRoad::road_data()
 {
     QTest::addColumn<QString>("type");
-    QTest::newRow("local") << QStringLiteral("local");
-    QTest::newRow("slurm") << QStringLiteral("slurm");
+    QTest::addColumn<int>("cores");
+    // The local manager starts a job of several cores with "-np", which the
+    // job's distributed runtime turns into that many ranks.
+    QTest::newRow("local, one rank") << QStringLiteral("local") << 1;
+    QTest::newRow("local, three ranks") << QStringLiteral("local") << 3;
+    QTest::newRow("slurm") << QStringLiteral("slurm") << 1;
 }
 
 void tst_clusterRoad::road()
 {
     QFETCH(QString, type);
+    QFETCH(int, cores);
     if (type == QLatin1String("slurm") && !QFile::exists(qEnvironmentVariable("ZEB_TEST_SLURM_CONF")))
         QSKIP("no private Slurm was started for this run");
 
@@ -96,7 +103,7 @@ void tst_clusterRoad::road()
                        QCoreApplication::applicationDirPath() + QStringLiteral("/clusterJob ") + payload);
     QJsonObject resources;
     resources.insert(QStringLiteral("nodes"), 1);
-    resources.insert(QStringLiteral("cores"), 1);
+    resources.insert(QStringLiteral("cores"), cores);
     description.insert(QStringLiteral("resources"), resources);
     QVERIFY(zebDistributed::controller::submit(server, QJsonDocument(description).toJson(QJsonDocument::Compact),
                                                QStringLiteral("7")));
@@ -104,7 +111,7 @@ void tst_clusterRoad::road()
     // The local manager returns only once the job has printed its id, so the
     // job's own events may come before the queued reply: wait for all four.
     const int timeout = 60000;
-    QTRY_VERIFY_WITH_TIMEOUT(queued.count() == 1 && started.count() == 1 && posted.count() == 1
+    QTRY_VERIFY_WITH_TIMEOUT(queued.count() == 1 && started.count() == 1 && posted.count() == cores
                                  && ended.count() == 1,
                              timeout);
     const QString jobId = queued.at(0).at(0).toString();
@@ -112,9 +119,23 @@ void tst_clusterRoad::road()
     QCOMPARE(queued.at(0).at(1).toString(), QStringLiteral("7"));
     QCOMPARE(started.at(0).at(0).toString(), jobId);
     QCOMPARE(ended.at(0).at(0).toString(), jobId);
-    const QVariantMap record = posted.at(0).at(0).toMap();
-    QCOMPARE(record.value(QStringLiteral("payload")).toString(), payload);
-    QCOMPARE(record.value(QStringLiteral("jobid")).toString(), jobId);
+    QList<int> ranks;
+    for (const QList<QVariant> &arguments : qAsConst(posted)) {
+        const QVariantMap record = arguments.at(0).toMap();
+        QCOMPARE(record.value(QStringLiteral("payload")).toString(), payload);
+        QCOMPARE(record.value(QStringLiteral("jobid")).toString(), jobId);
+        QCOMPARE(record.value(QStringLiteral("ranks")).toInt(), cores);
+        ranks << record.value(QStringLiteral("rank")).toInt();
+    }
+    std::sort(ranks.begin(), ranks.end());
+    QList<int> expected;
+    for (int rank = 0; rank < cores; ++rank)
+        expected << rank;
+    QCOMPARE(ranks, expected);
+    // Nothing more arrives once the job has ended.
+    QTest::qWait(200);
+    QCOMPARE(posted.count(), cores);
+    QCOMPARE(started.count(), 1);
 
     // STOP ends the server; its port closes.
     QVERIFY(call("stop", server));

@@ -33,7 +33,10 @@ private slots:
     void deployFailures();
     void deployOnceOnly();
     void submitNeedsADeployedServer();
+    void tunnelConnectsThroughLocalhost();
+    void requests();
     void dispatch();
+    void jobEndedBeforeItsQueuedReply();
     void invalidVariantIsHandedOnAsBytes();
     void deadConnectionIsReplacedOnTheNextRequest();
     void sendWithoutConnectionFails();
@@ -285,6 +288,64 @@ void tst_zebDistributedController::submitNeedsADeployedServer()
     QVERIFY(!controller.submit(url, "{\"script\": \"run.sh\"}", QStringLiteral("3")));
 }
 
+void tst_zebDistributedController::tunnelConnectsThroughLocalhost()
+{
+    zebDistributedController controller;
+    controller.setConnectTimeout(500);
+    // The far end is reached through the tunnel's local end, whatever the host.
+    const QUrl url(QStringLiteral("tcp://front.invalid:%1").arg(server.serverPort()));
+    QVERIFY(controller.deploy(url, QStringLiteral("slurm"), true, QStringLiteral("/opt/zeb/zebDistributedServer"),
+                              QStringLiteral("info")));
+    QTRY_VERIFY(recordedArguments().contains(QStringLiteral("-L")));
+    QVERIFY(controller.connectSrv(url, true, false));
+    QTcpSocket *socket = accept();
+    QVERIFY(socket);
+    QVERIFY(socket->peerAddress().isLoopback());
+    controller.cleanup();
+}
+
+void tst_zebDistributedController::requests()
+{
+    zebDistributedController controller;
+    controller.setConnectTimeout(2000);
+    const QUrl url(QStringLiteral("tcp://127.0.0.1:%1").arg(server.serverPort()));
+    // Unknown servers: nothing is sent, nothing breaks.
+    controller.killjob(url, QStringLiteral("1"));
+    controller.refresh(url);
+    QVERIFY(deployStandIn(controller, url));
+    QVERIFY(controller.connectSrv(url, true, false));
+    QTcpSocket *socket = accept();
+    QVERIFY(socket);
+    ServerTestPeer far;
+    far.adopt(socket);
+    QVERIFY(far.next()); // the announcement
+
+    QSignalSpy updated(&controller, SIGNAL(updated(QUrl)));
+    controller.refresh(url);
+    QCOMPARE(updated.count(), 1);
+    auto status = far.next();
+    QVERIFY(status);
+    QCOMPARE(status->method(), zebDistributedMessage::STATUS);
+    QCOMPARE(status->rank(), -2);
+
+    controller.killjob(url, QStringLiteral("42"));
+    auto del = far.next();
+    QVERIFY(del);
+    QCOMPARE(del->method(), zebDistributedMessage::DELJOB);
+    QCOMPARE(del->jobid(), QStringLiteral("42"));
+
+    QSignalSpy disconnected(&controller, SIGNAL(disconnected(QUrl)));
+    controller.stop(url);
+    auto stop = far.next();
+    QVERIFY(stop);
+    QCOMPARE(stop->method(), zebDistributedMessage::STOP);
+    QCOMPARE(disconnected.count(), 1);
+    QVERIFY(controller.isDisconnected(url));
+    // Stopped servers are forgotten: jobs need a new deployment.
+    QVERIFY(!controller.submit(url, "{}", QStringLiteral("2")));
+    controller.cleanup();
+}
+
 void tst_zebDistributedController::dispatch()
 {
     zebDistributedController controller;
@@ -336,6 +397,31 @@ void tst_zebDistributedController::dispatch()
     QCOMPARE(ended.at(0).at(0).toString(), QStringLiteral("J"));
     QVERIFY(!controller.is_running(QStringLiteral("J")));
     QVERIFY(!controller.socket(QStringLiteral("J")));
+}
+
+void tst_zebDistributedController::jobEndedBeforeItsQueuedReply()
+{
+    zebDistributedController controller;
+    const QUrl url(QStringLiteral("tcp://127.0.0.1:%1").arg(server.serverPort()));
+    QVERIFY(controller.connectSrv(url, true, false));
+    QTcpSocket *socket = accept();
+    QVERIFY(socket);
+    QSignalSpy queued(&controller, SIGNAL(jobQueued(QString, QString)));
+    QSignalSpy ended(&controller, SIGNAL(jobEnded(QString)));
+    // The order of a short job on the local manager.
+    zebDistributedMessage start(zebDistributedMessage::SETRANK, QStringLiteral("S"), 0);
+    start.send(socket);
+    zebDistributedMessage end(zebDistributedMessage::ENDJOB, QStringLiteral("S"), 0);
+    end.send(socket);
+    zebDistributedMessage okjob(zebDistributedMessage::OKJOB, QStringLiteral("S"), 2);
+    okjob.send(socket);
+    socket->flush();
+    QTRY_COMPARE(queued.count(), 1);
+    QCOMPARE(ended.count(), 1);
+    // All of its events came, and it is not kept as a live job.
+    QVERIFY(!controller.is_running(QStringLiteral("S")));
+    QVERIFY(!controller.socket(QStringLiteral("S")));
+    QVERIFY(!controller.send(QVariant(1), QStringLiteral("S"), 0));
 }
 
 void tst_zebDistributedController::invalidVariantIsHandedOnAsBytes()

@@ -23,6 +23,7 @@ private slots:
     void jobLineComesFirstEvenWhenTheServerIsUnreachable();
     void jobAnnouncesPostsAndEnds_data();
     void jobAnnouncesPostsAndEnds();
+    void announcesItsRank();
     void urlWithoutPortUsesTheDefaultPort();
     void flushEndsOnADeadConnection();
 
@@ -181,6 +182,34 @@ void tst_zebDistributedSlave::jobAnnouncesPostsAndEnds()
     QTRY_COMPARE_WITH_TIMEOUT(job->state(), QProcess::NotRunning, 30000);
     QCOMPARE(job->exitCode(), 0);
     QCOMPARE(job->readAllStandardOutput(), QByteArray("ZEB_JOBID=4242\n"));
+}
+
+void tst_zebDistributedSlave::announcesItsRank()
+{
+    qputenv("OAR_JOBID", "31");
+    qputenv("ZEB_SERVER_SECRET", "s3cret");
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    const QUrl url(QStringLiteral("tcp://127.0.0.1:%1").arg(server.serverPort()));
+    zebDistributedSlave slave;
+    slave.setRank(3);
+    slave.connectFromJob(url);
+    QVERIFY(server.waitForNewConnection(5000));
+    ServerTestPeer far;
+    far.adopt(server.nextPendingConnection());
+    auto announcement = far.next();
+    QVERIFY(announcement);
+    QCOMPARE(announcement->method(), zebDistributedMessage::SETRANK);
+    QCOMPARE(announcement->jobid(), QStringLiteral("31"));
+    QCOMPARE(announcement->rank(), 3);
+    QCOMPARE(announcement->content(), QByteArray("s3cret"));
+
+    slave.disconnectFromJob(url);
+    auto end = far.next();
+    QVERIFY(end);
+    QCOMPARE(end->method(), zebDistributedMessage::ENDJOB);
+    QCOMPARE(end->jobid(), QStringLiteral("31"));
+    qunsetenv("ZEB_SERVER_SECRET");
 }
 
 void tst_zebDistributedSlave::urlWithoutPortUsesTheDefaultPort()
