@@ -267,6 +267,8 @@ public:
     void deliver(int target, qthDistributedLocalMessage *message);
     qthDistributedLocalMessage *takeMessage(int me, int source, int tag);
     qthDistributedLocalMessage *recycledMessage(int target);
+    void sendSmall(int target, const void *data, qlonglong bytes, int source, int tag);
+    qlonglong receiveBytes(int me, int source, int tag, void *data, qlonglong bytes);
     void recycle(int me, qthDistributedLocalMessage *message);
 
     std::atomic<int> rankCount{1};
@@ -326,6 +328,69 @@ void qthDistributedCommunicatorPrivate::resizeRanks(int n)
     for (int i = 0; i < n; ++i)
         ranks.emplace_back(new RankQueue);
     published.reset(new CollectiveSlot[size_t(n)]);
+}
+
+// Up to this size a payload is copied inside the queue's critical section,
+// which saves a lock hand-over per message; larger ones are copied outside
+// it, so as not to hold up the rank's other senders.
+constexpr qlonglong SmallMessage = 4096;
+
+void qthDistributedCommunicatorPrivate::sendSmall(int target, const void *data, qlonglong bytes, int source, int tag)
+{
+    RankQueue &q = *ranks[size_t(target)];
+    q.lock.lock();
+    qthDistributedLocalMessage *message = nullptr;
+    if (!q.freeList.isEmpty()) {
+        message = q.freeList.last();
+        q.freeList.removeLast();
+    } else {
+        q.lock.unlock();
+        message = new qthDistributedLocalMessage;
+        q.lock.lock();
+    }
+    if (!message->setBytes(data, bytes)) {
+        q.freeList.append(message);
+        q.lock.unlock();
+        return;
+    }
+    message->setTag(tag);
+    message->setSource(source);
+    q.queue.append(message);
+    q.arrivals.fetch_add(1, std::memory_order_release);
+    q.lock.unlock();
+}
+
+qlonglong qthDistributedCommunicatorPrivate::receiveBytes(int me, int source, int tag, void *data, qlonglong bytes)
+{
+    RankQueue &q = *ranks[size_t(me)];
+    int round = 0;
+    for (;;) {
+        const quint64 seen = q.arrivals.load(std::memory_order_acquire);
+        q.lock.lock();
+        for (int i = 0, n = q.queue.size(); i < n; ++i) {
+            qthDistributedLocalMessage *message = q.queue.at(i);
+            if (message->tag() != tag || message->source() != source)
+                continue;
+            q.queue.remove(i);
+            // Never read past what the message holds.
+            const qlonglong available = message->byteSize();
+            const qlonglong copied = std::min(bytes, available);
+            if (copied <= SmallMessage) {
+                if (copied > 0)
+                    std::memcpy(data, message->buffer(), size_t(copied));
+                q.freeList.append(message);
+                q.lock.unlock();
+                return available;
+            }
+            q.lock.unlock();
+            std::memcpy(data, message->buffer(), size_t(copied));
+            recycle(me, message);
+            return available;
+        }
+        q.lock.unlock();
+        while (q.arrivals.load(std::memory_order_acquire) == seen)
+            zebSpinLock::relax(round);
+    }
 }
 
 qthDistributedLocalMessage *qthDistributedCommunicatorPrivate::recycledMessage(int target)
@@ -553,6 +618,10 @@ void qthDistributedCommunicator::send(void *data, qlonglong count, QMetaType::Ty
                       << "bad target" << target << "or count" << count << ", nothing sent";
         return;
     }
+    if (bytes <= SmallMessage) {
+        d->sendSmall(target, data, bytes, wid(), tag);
+        return;
+    }
     // The copy happens outside the target's lock, so a large message does
     // not hold up the target's other senders.
     qthDistributedLocalMessage *message = d->recycledMessage(target);
@@ -587,18 +656,11 @@ void qthDistributedCommunicator::receive(void *data, qlonglong count, QMetaType:
                       << "bad source" << source << "or count" << count << ", nothing received";
         return;
     }
-    const int me = wid();
-    qthDistributedLocalMessage *message = d->takeMessage(me, source, tag);
-    // Never read past what the message holds.
-    const qlonglong available = message->byteSize();
+    const qlonglong available = d->receiveBytes(wid(), source, tag, data, bytes);
     if (available < bytes)
         zebLogWarn() << "qthDistributedCommunicator::receive(void*, qlonglong, QMetaType::Type, int, int):"
                      << "message from" << source << "tag" << tag << "holds" << available << "bytes,"
                      << bytes << "expected; the rest of the buffer is left unchanged";
-    const qlonglong copied = std::min(bytes, available);
-    if (copied > 0)
-        std::memcpy(data, message->buffer(), size_t(copied));
-    d->recycle(me, message);
 }
 
 void qthDistributedCommunicator::receive(QByteArray &array, int source, int tag)
