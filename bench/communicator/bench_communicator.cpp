@@ -401,14 +401,14 @@ void sizes(benchmark::internal::Benchmark *b)
     for (int ranks : {2, 4, 8})
         for (int count : {1, 1000000})
             b->Args({ranks, count});
-    b->UseManualTime()->Iterations(5)->Unit(benchmark::kMicrosecond);
+    b->UseManualTime()->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 }
 
 void ranksOnly(benchmark::internal::Benchmark *b)
 {
     for (int ranks : {2, 4, 8})
         b->Args({ranks, 1});
-    b->UseManualTime()->Iterations(5)->Unit(benchmark::kMicrosecond);
+    b->UseManualTime()->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 }
 
 void gatherSizes(benchmark::internal::Benchmark *b)
@@ -416,7 +416,7 @@ void gatherSizes(benchmark::internal::Benchmark *b)
     for (int ranks : {2, 4, 8})
         for (int count : {1, 125000})
             b->Args({ranks, count});
-    b->UseManualTime()->Iterations(5)->Unit(benchmark::kMicrosecond);
+    b->UseManualTime()->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 }
 
 } // namespace
@@ -437,7 +437,7 @@ BENCHMARK(BM_Qth_Put)->Apply(ranksOnly);
 BENCHMARK(BM_Floor_Put)->Apply(ranksOnly);
 BENCHMARK(BM_Qth_AddAssign)->Apply(ranksOnly);
 BENCHMARK(BM_Floor_AddAssign)->Apply(ranksOnly);
-BENCHMARK(BM_Qth_CompareAndSwap)->Args({4, 1})->UseManualTime()->Iterations(5)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Floor_CompareAndSwap)->Args({4, 1})->UseManualTime()->Iterations(5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Qth_CompareAndSwap)->Args({4, 1})->UseManualTime()->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Floor_CompareAndSwap)->Args({4, 1})->UseManualTime()->Iterations(1)->Repetitions(7)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -1,7 +1,7 @@
 // The Open MPI peer of bench_communicator: the same operations on processes
 // over shared memory. Run under mpirun; rank 0 prints one line per operation
-// with the time of one operation in microseconds, best of several batches
-// (every batch timed between two barriers, as bench_communicator does).
+// with the time of one operation in microseconds, the median of seven
+// batches (every batch timed between two barriers, as bench_communicator does).
 #include <mpi.h>
 
 #include <algorithm>
@@ -17,15 +17,16 @@ int size = 1;
 
 double timeBatch(int reps, const std::function<void(int reps)> &body)
 {
-    double best = 1e30;
-    for (int batch = 0; batch < 5; ++batch) {
+    std::vector<double> batches;
+    for (int batch = 0; batch < 7; ++batch) {
         MPI_Barrier(MPI_COMM_WORLD);
         const double start = MPI_Wtime();
         body(reps);
         MPI_Barrier(MPI_COMM_WORLD);
-        best = std::min(best, (MPI_Wtime() - start) / reps);
+        batches.push_back((MPI_Wtime() - start) / reps);
     }
-    return best;
+    std::sort(batches.begin(), batches.end());
+    return batches[batches.size() / 2];
 }
 
 void print(const char *name, long long count, double seconds)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the thread-based communicator's benchmark, its std::thread floor and
-# the Open MPI peer on 2, 4 and 8 ranks, and prints one table of the time of
-# one operation side by side: bench/communicator/run.sh BUILD_DIR
+# the Open MPI peer on 2, 4 and 8 ranks, and prints one table of the median
+# time of one operation side by side: bench/communicator/run.sh BUILD_DIR
 set -euo pipefail
 build=${1:-build}
 out=$(mktemp -d)
@@ -20,7 +20,7 @@ times = {}
 with open(sys.argv[1]) as f:
     for row in csv.DictReader(f):
         name = row.get('name', '')
-        m = re.match(r'BM_(Qth|Floor)_(\w+)/(\d+)/(\d+)/', name)
+        m = re.match(r'BM_(Qth|Floor)_(\w+)/(\d+)/(\d+)/.*_median$', name)
         if m:
             times[(m.group(2), int(m.group(3)), int(m.group(4)), m.group(1))] = float(row['real_time'])
 with open(sys.argv[2]) as f:

@@ -59,12 +59,21 @@ struct alignas(64) CollectiveSlot
 {
     const void *send = nullptr;
     void *recv = nullptr;
-    // The number of broadcasts this rank has taken part in.
-    quint64 broadcasts = 0;
-    // Ranks that have copied this rank's block while it is the root of a
-    // broadcast or of a reduce to all. One counter per root: a rank that
-    // has moved on to a collective with another root cannot disturb it.
-    std::atomic<int> copies{0};
+    // The number of rooted collectives (broadcasts, small reduces and
+    // gathers to one rank) this rank has taken part in. Every rank takes
+    // part in the same ones in the same order, so the count names the
+    // collective on every rank.
+    quint64 sequence = 0;
+    // The counters below are written by the other ranks while this rank is
+    // a root; each sits on a line of its own.
+    // Ranks that have copied this rank's block (broadcast, reduce to all).
+    // One set of counters per root: a rank that has moved on to a
+    // collective with another root cannot disturb them.
+    alignas(64) std::atomic<int> copies{0};
+    // Ranks that have published their blocks for this root.
+    alignas(64) std::atomic<int> arrivals{0};
+    // The sequence number of the last collective this root has completed.
+    alignas(64) std::atomic<quint64> done{0};
 };
 
 template <typename T, bool Integral = std::is_integral<T>::value>
@@ -258,17 +267,33 @@ public:
     void deliver(int target, qthDistributedLocalMessage *message);
     qthDistributedLocalMessage *takeMessage(int me, int source, int tag);
     qthDistributedLocalMessage *recycledMessage(int target);
+    void sendSmall(int target, const void *data, qlonglong bytes, int source, int tag);
+    qlonglong receiveBytes(int me, int source, int tag, void *data, qlonglong bytes);
     void recycle(int me, qthDistributedLocalMessage *message);
 
     std::atomic<int> rankCount{1};
     std::vector<std::unique_ptr<RankQueue>> ranks;
     std::unique_ptr<CollectiveSlot[]> published;
-    // The number of the last broadcast whose root has published its block.
-    std::atomic<quint64> broadcastNumber{0};
     // Publishes the root's block (as a pointer) to the other ranks and waits
     // until they have copied it: a flag and a counter instead of a barrier.
     template <typename Copy>
     void broadcastBlock(int me, int root, int n, const void *block, Copy copy);
+
+    // The two halves of a rooted collective without barriers: the other
+    // ranks announce their published blocks to the root and wait until the
+    // root has completed collective number; the root waits for them.
+    void announceToRoot(int root) { published[size_t(root)].arrivals.fetch_add(1, std::memory_order_acq_rel); }
+    void waitForOthers(int root, int n)
+    {
+        waitUntil(published[size_t(root)].arrivals, n - 1);
+        published[size_t(root)].arrivals.store(0, std::memory_order_relaxed);
+    }
+    void waitForRoot(int root, quint64 number)
+    {
+        int round = 0;
+        while (published[size_t(root)].done.load(std::memory_order_acquire) < number)
+            zebSpinLock::relax(round);
+    }
     std::atomic<bool> active{false};
     std::atomic<quint64> run{0};
     RankPool pool;
@@ -282,19 +307,15 @@ public:
 template <typename Copy>
 void qthDistributedCommunicatorPrivate::broadcastBlock(int me, int root, int n, const void *block, Copy copy)
 {
-    // Every rank takes part in the same broadcasts in the same order, so the
-    // per-rank count names this broadcast on every rank.
-    const quint64 number = ++published[size_t(me)].broadcasts;
+    const quint64 number = ++published[size_t(me)].sequence;
     if (me == root) {
         published[size_t(root)].send = block;
-        broadcastNumber.store(number, std::memory_order_release);
+        published[size_t(root)].done.store(number, std::memory_order_release);
         // The root's block must stay untouched until every rank has copied it.
         waitUntil(published[size_t(root)].copies, n - 1);
         published[size_t(root)].copies.store(0, std::memory_order_relaxed);
     } else {
-        int round = 0;
-        while (broadcastNumber.load(std::memory_order_acquire) < number)
-            zebSpinLock::relax(round);
+        waitForRoot(root, number);
         copy(published[size_t(root)].send);
         published[size_t(root)].copies.fetch_add(1, std::memory_order_acq_rel);
     }
@@ -307,7 +328,69 @@ void qthDistributedCommunicatorPrivate::resizeRanks(int n)
     for (int i = 0; i < n; ++i)
         ranks.emplace_back(new RankQueue);
     published.reset(new CollectiveSlot[size_t(n)]);
-    broadcastNumber.store(0, std::memory_order_relaxed);
+}
+
+// Up to this size a payload is copied inside the queue's critical section,
+// which saves a lock hand-over per message; larger ones are copied outside
+// it, so as not to hold up the rank's other senders.
+constexpr qlonglong SmallMessage = 4096;
+
+void qthDistributedCommunicatorPrivate::sendSmall(int target, const void *data, qlonglong bytes, int source, int tag)
+{
+    RankQueue &q = *ranks[size_t(target)];
+    q.lock.lock();
+    qthDistributedLocalMessage *message = nullptr;
+    if (!q.freeList.isEmpty()) {
+        message = q.freeList.last();
+        q.freeList.removeLast();
+    } else {
+        q.lock.unlock();
+        message = new qthDistributedLocalMessage;
+        q.lock.lock();
+    }
+    if (!message->setBytes(data, bytes)) {
+        q.freeList.append(message);
+        q.lock.unlock();
+        return;
+    }
+    message->setTag(tag);
+    message->setSource(source);
+    q.queue.append(message);
+    q.arrivals.fetch_add(1, std::memory_order_release);
+    q.lock.unlock();
+}
+
+qlonglong qthDistributedCommunicatorPrivate::receiveBytes(int me, int source, int tag, void *data, qlonglong bytes)
+{
+    RankQueue &q = *ranks[size_t(me)];
+    int round = 0;
+    for (;;) {
+        const quint64 seen = q.arrivals.load(std::memory_order_acquire);
+        q.lock.lock();
+        for (int i = 0, n = q.queue.size(); i < n; ++i) {
+            qthDistributedLocalMessage *message = q.queue.at(i);
+            if (message->tag() != tag || message->source() != source)
+                continue;
+            q.queue.remove(i);
+            // Never read past what the message holds.
+            const qlonglong available = message->byteSize();
+            const qlonglong copied = std::min(bytes, available);
+            if (copied <= SmallMessage) {
+                if (copied > 0)
+                    std::memcpy(data, message->buffer(), size_t(copied));
+                q.freeList.append(message);
+                q.lock.unlock();
+                return available;
+            }
+            q.lock.unlock();
+            std::memcpy(data, message->buffer(), size_t(copied));
+            recycle(me, message);
+            return available;
+        }
+        q.lock.unlock();
+        while (q.arrivals.load(std::memory_order_acquire) == seen)
+            zebSpinLock::relax(round);
+    }
 }
 
 qthDistributedLocalMessage *qthDistributedCommunicatorPrivate::recycledMessage(int target)
@@ -535,6 +618,10 @@ void qthDistributedCommunicator::send(void *data, qlonglong count, QMetaType::Ty
                       << "bad target" << target << "or count" << count << ", nothing sent";
         return;
     }
+    if (bytes <= SmallMessage) {
+        d->sendSmall(target, data, bytes, wid(), tag);
+        return;
+    }
     // The copy happens outside the target's lock, so a large message does
     // not hold up the target's other senders.
     qthDistributedLocalMessage *message = d->recycledMessage(target);
@@ -569,18 +656,11 @@ void qthDistributedCommunicator::receive(void *data, qlonglong count, QMetaType:
                       << "bad source" << source << "or count" << count << ", nothing received";
         return;
     }
-    const int me = wid();
-    qthDistributedLocalMessage *message = d->takeMessage(me, source, tag);
-    // Never read past what the message holds.
-    const qlonglong available = message->byteSize();
+    const qlonglong available = d->receiveBytes(wid(), source, tag, data, bytes);
     if (available < bytes)
         zebLogWarn() << "qthDistributedCommunicator::receive(void*, qlonglong, QMetaType::Type, int, int):"
                      << "message from" << source << "tag" << tag << "holds" << available << "bytes,"
                      << bytes << "expected; the rest of the buffer is left unchanged";
-    const qlonglong copied = std::min(bytes, available);
-    if (copied > 0)
-        std::memcpy(data, message->buffer(), size_t(copied));
-    d->recycle(me, message);
 }
 
 void qthDistributedCommunicator::receive(QByteArray &array, int source, int tag)
@@ -689,6 +769,31 @@ void qthDistributedCommunicator::reduce(void *send, void *recv, qlonglong count,
     const int me = wid();
     d->published[size_t(me)].send = send;
     d->published[size_t(me)].recv = recv;
+    const qlonglong count0 = std::max<qlonglong>(0, count);
+
+    // Small blocks are reduced by the root alone, without barriers: the
+    // others announce their blocks and wait until the root is done.
+    if (supported && bytes <= 16384) {
+        const quint64 number = ++d->published[size_t(me)].sequence;
+        if (me != root) {
+            d->announceToRoot(root);
+            d->waitForRoot(root, number);
+            if (all) {
+                if (bytes > 0)
+                    std::memcpy(recv, d->published[size_t(root)].recv, size_t(bytes));
+                d->published[size_t(root)].copies.fetch_add(1, std::memory_order_acq_rel);
+            }
+            return;
+        }
+        d->waitForOthers(root, n);
+        reduceRangeOfType(type, d->published.get(), n, root, operation, 0, count0);
+        d->published[size_t(root)].done.store(number, std::memory_order_release);
+        if (all) {
+            waitUntil(d->published[size_t(root)].copies, n - 1);
+            d->published[size_t(root)].copies.store(0, std::memory_order_relaxed);
+        }
+        return;
+    }
     barrier();
 
     if (!supported) {
@@ -712,13 +817,8 @@ void qthDistributedCommunicator::reduce(void *send, void *recv, qlonglong count,
         return;
     }
 
-    // Small blocks are reduced by the root alone; large ones are split into
-    // cache-line aligned slices, one per rank.
-    const qlonglong count0 = std::max<qlonglong>(0, count);
-    if (bytes <= 16384) {
-        if (me == root)
-            reduceRangeOfType(type, d->published.get(), n, root, operation, 0, count0);
-    } else {
+    // Large blocks are split into cache-line aligned slices, one per rank.
+    {
         const qlonglong align = std::max<qlonglong>(1, 128 / elementSize);
         qlonglong chunk = (count0 + n - 1) / n;
         chunk = (chunk + align - 1) / align * align;
@@ -757,8 +857,27 @@ void qthDistributedCommunicator::gather(void *send, void *recv, qlonglong count,
     }
     const int me = wid();
     d->published[size_t(me)].send = send;
+    if (!all) {
+        // Only the root reads the others' blocks: they announce them and
+        // keep them in place until the root is done.
+        const quint64 number = ++d->published[size_t(me)].sequence;
+        if (me != root) {
+            d->announceToRoot(root);
+            d->waitForRoot(root, number);
+            return;
+        }
+        d->waitForOthers(root, n);
+        char *out = static_cast<char *>(recv);
+        for (int r = 0; r < n && block > 0; ++r) {
+            const void *in = d->published[size_t(r)].send;
+            if (in != out + r * block)
+                std::memmove(out + r * block, in, size_t(block));
+        }
+        d->published[size_t(root)].done.store(number, std::memory_order_release);
+        return;
+    }
     barrier();
-    if ((me == root || all) && block > 0) {
+    if (block > 0) {
         char *out = static_cast<char *>(recv);
         for (int r = 0; r < n; ++r) {
             const void *in = d->published[size_t(r)].send;

@@ -52,7 +52,7 @@ public:
         }
     }
 
-    static constexpr int SpinRounds = 2048;
+    static constexpr int SpinRounds = 512;
 
 private:
     void lockSlow()

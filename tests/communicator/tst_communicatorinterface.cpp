@@ -3,10 +3,75 @@
 #include <zebDistributedCommunicatorStatus.h>
 #include <zebDistributedLocalMessage.h>
 
+#include "messageCapture.h"
+
 #include <QtTest>
+
+#include <QByteArrayList>
 
 #include <cmath>
 #include <limits>
+
+namespace {
+
+// A communicator of one rank that keeps what it is sent and hands it back on
+// receive, and records the element type of the last raw operation; it has
+// no collectives of its own.
+class LoopbackCommunicator : public zebDistributedCommunicator
+{
+public:
+    using zebDistributedCommunicator::broadcast;
+    using zebDistributedCommunicator::ireceive;
+    using zebDistributedCommunicator::receive;
+    using zebDistributedCommunicator::send;
+
+    void initialize() override { m_initialized = true; }
+    bool initialized() override { return m_initialized; }
+    void uninitialize() override { m_initialized = false; }
+    zebDistributedBufferManager *createBufferManager() override { return nullptr; }
+    void destroyBufferManager(zebDistributedBufferManager *&manager) override { manager = nullptr; }
+
+    void send(void *data, qlonglong count, QMetaType::Type type, int, int) override
+    {
+        lastType = type;
+        m_queue << QByteArray(static_cast<const char *>(data), int(count * QMetaType::sizeOf(type)));
+    }
+    void send(QByteArray &array, int, int) override { m_queue << array; }
+    void broadcast(void *, qlonglong, QMetaType::Type type, int) override { lastType = type; }
+    void broadcast(QByteArray &, int) override {}
+    void broadcast(QVariant &, int) override {}
+    void receive(void *data, qlonglong count, QMetaType::Type type, int, int) override
+    {
+        lastType = type;
+        const QByteArray bytes = m_queue.takeFirst();
+        memcpy(data, bytes.constData(), size_t(qMin<qlonglong>(bytes.size(), count * QMetaType::sizeOf(type))));
+    }
+    void receive(QByteArray &array, int, int) override { array = m_queue.takeFirst(); }
+    void receive(QByteArray &array, int source, int tag, zebDistributedCommunicatorStatus &) override
+    {
+        receive(array, source, tag);
+    }
+    zebDistributedRequest *ireceive(void *, qlonglong, QMetaType::Type type, int, int) override
+    {
+        lastType = type;
+        return nullptr;
+    }
+    void wait(zebDistributedRequest *) override {}
+    void spawn(QStringList, QString, QMap<QString, QString>) override {}
+    void exec(QRunnable *) override {}
+    void unspawn() override {}
+    void barrier() override {}
+    int wid() override { return 0; }
+    int size() override { return 1; }
+
+    int lastType = QMetaType::UnknownType;
+
+private:
+    bool m_initialized = false;
+    QByteArrayList m_queue;
+};
+
+} // namespace
 
 // The value types of the communicator interface and the typed element
 // arithmetic of the buffer managers.
@@ -23,6 +88,9 @@ private slots:
     void doubleArithmetic();
     void compareAndSwapDouble();
     void zeroCountChangesNothing();
+    void typedFormsPassTheTypeId();
+    void variantRoundTrip();
+    void defaultCollectivesLeaveTheBuffer();
 };
 
 void tst_CommunicatorInterface::operationValues()
@@ -166,6 +234,68 @@ void tst_CommunicatorInterface::zeroCountChangesNothing()
     manager.negate(&element, &operand, 0);
     manager.invert(&element, &operand, 0);
     QCOMPARE(element, 11LL);
+}
+
+void tst_CommunicatorInterface::typedFormsPassTheTypeId()
+{
+    LoopbackCommunicator communicator;
+    QVERIFY(!communicator.active());
+    qlonglong values[3] = {1, -2, 1LL << 40};
+    communicator.send(values, 3, 0, 0);
+    QCOMPARE(communicator.lastType, int(QMetaType::LongLong));
+    qlonglong received[3] = {0, 0, 0};
+    communicator.receive(received, 3, 0, 0);
+    QCOMPARE(communicator.lastType, int(QMetaType::LongLong));
+    QCOMPARE(received[2], 1LL << 40);
+
+    long l = 0;
+    communicator.broadcast(&l, 1, 0);
+    QCOMPARE(communicator.lastType, int(QMetaType::Long));
+    char c = 0;
+    communicator.ireceive(&c, 1, 0, 0);
+    QCOMPARE(communicator.lastType, int(QMetaType::Char));
+    float f = 0;
+    communicator.send(&f, 1, 0, 0);
+    QCOMPARE(communicator.lastType, int(QMetaType::Float));
+}
+
+void tst_CommunicatorInterface::variantRoundTrip()
+{
+    LoopbackCommunicator communicator;
+    communicator.send(QVariant(QStringLiteral("ping")), 0, 0);
+    QString text;
+    communicator.receive<QString>(text, 0, 0);
+    QCOMPARE(text, QStringLiteral("ping"));
+
+    communicator.send(QVariant(QVariantList{1, QStringLiteral("two")}), 0, 0);
+    QVariant value;
+    zebDistributedCommunicatorStatus status;
+    status.setTag(9);
+    communicator.receive(value, 0, 0, status);
+    QCOMPARE(value.toList().at(1).toString(), QStringLiteral("two"));
+    QCOMPARE(status.tag(), 9);
+
+    // A variant that does not convert gives a default-constructed value.
+    communicator.send(QVariant(QStringLiteral("not a list")), 0, 0);
+    QStringList list{"kept?"};
+    communicator.receive<QStringList>(list, 0, 0);
+    QCOMPARE(list, QStringList{"not a list"});
+}
+
+void tst_CommunicatorInterface::defaultCollectivesLeaveTheBuffer()
+{
+    LoopbackCommunicator communicator;
+    MessageCapture capture;
+    MessageCapture::clear();
+    double send[2] = {1.0, 2.0};
+    double recv[2] = {-1.0, -1.0};
+    communicator.reduce(send, recv, 2, zebDistributedCommunicator::Sum, 0, true);
+    communicator.gather(send, recv, 2, 0, true);
+    QCOMPARE(recv[0], -1.0);
+    QCOMPARE(recv[1], -1.0);
+    const QStringList lines = MessageCapture::lines();
+    QCOMPARE(lines.count(QStringLiteral("Default operator for reduce, not implemented")), 1);
+    QCOMPARE(lines.count(QStringLiteral("Default operator for gather, not implemented")), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_CommunicatorInterface)

@@ -60,9 +60,9 @@ std::vector<T> reference(Operation operation, int ranks, int root, qlonglong cou
 }
 
 template <typename T>
-QStringList runReduce(QMetaType::Type type, Operation operation, int ranks, int root, bool all, qlonglong count)
+QStringList runReduce(qthDistributedCommunicator &communicator, QMetaType::Type type, Operation operation,
+                      int ranks, int root, bool all, qlonglong count)
 {
-    qthDistributedCommunicator communicator;
     const std::vector<T> expected = reference<T>(operation, ranks, root, count);
     return RankRunner::exec(communicator, ranks, [&](zebDistributedCommunicator &c, int wid, int) -> QString {
         std::vector<T> send(static_cast<size_t>(count)), recv(size_t(count), T(-99));
@@ -238,16 +238,17 @@ void tst_QthCommunicator::reduce()
     QFETCH(int, ranks);
 
     // One element, and enough elements that every rank reduces a slice.
-    for (qlonglong count : {qlonglong(1), qlonglong(20011)}) {
+    qthDistributedCommunicator communicator;
+    for (qlonglong count : {qlonglong(1), qlonglong(5003)}) {
         for (int root : {0, ranks - 1}) {
             for (bool all : {false, true}) {
                 QStringList failures;
                 switch (type) {
-                case QMetaType::Int: failures = runReduce<int>(type, operation, ranks, root, all, count); break;
-                case QMetaType::Long: failures = runReduce<long>(type, operation, ranks, root, all, count); break;
-                case QMetaType::LongLong: failures = runReduce<qlonglong>(type, operation, ranks, root, all, count); break;
-                case QMetaType::Float: failures = runReduce<float>(type, operation, ranks, root, all, count); break;
-                default: failures = runReduce<double>(type, operation, ranks, root, all, count); break;
+                case QMetaType::Int: failures = runReduce<int>(communicator, type, operation, ranks, root, all, count); break;
+                case QMetaType::Long: failures = runReduce<long>(communicator, type, operation, ranks, root, all, count); break;
+                case QMetaType::LongLong: failures = runReduce<qlonglong>(communicator, type, operation, ranks, root, all, count); break;
+                case QMetaType::Float: failures = runReduce<float>(communicator, type, operation, ranks, root, all, count); break;
+                default: failures = runReduce<double>(communicator, type, operation, ranks, root, all, count); break;
                 }
                 QVERIFY2(failures.isEmpty(), qPrintable(QStringLiteral("count %1 root %2 all %3: %4")
                                                             .arg(count).arg(root).arg(all).arg(failures.join('\n'))));
@@ -517,11 +518,20 @@ void tst_QthCommunicator::shortMessage()
         if (wid == 0) {
             qlonglong two[2] = {7, 8};
             c.send(two, 2, 1, 5);
+            QByteArray text("status");
+            c.send(text, 1, 6);
         } else {
             qlonglong four[4] = {-1, -1, -1, -1};
             c.receive(four, 4, 0, 5);
             if (four[0] != 7 || four[1] != 8 || four[2] != -1 || four[3] != -1)
                 return QStringLiteral("got %1 %2 %3 %4").arg(four[0]).arg(four[1]).arg(four[2]).arg(four[3]);
+            // This communicator leaves the status of a receive as it was.
+            zebDistributedCommunicatorStatus status;
+            status.setTag(42);
+            QByteArray text;
+            c.receive(text, 0, 6, status);
+            if (text != "status" || status.tag() != 42 || status.count() != -1 || status.source() != -1 || status.error() != 0)
+                return QStringLiteral("byte array %1 or status changed").arg(QString::fromLatin1(text));
         }
         return QString();
     });
