@@ -72,9 +72,12 @@ void BM_VectorAt(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * Reads);
 }
 
+// Second argument 1: inside a read-lock epoch (as the MPI peer reads inside
+// its passive lock_all epoch).
 void BM_RandomAt(benchmark::State &state)
 {
     const int ranks = int(state.range(0));
+    const bool locked = state.range(1);
     RankBench::loop(state, ranks,
         [&](zebDistributedCommunicator &c, int w) {
             makeArrays(c, w, Reads * ranks, false);
@@ -83,6 +86,8 @@ void BM_RandomAt(benchmark::State &state)
             t_ids.resize(size_t(Reads));
             for (auto &id : t_ids)
                 id = pick(rng);
+            if (locked)
+                t_array->rlock();
         },
         [&](zebDistributedCommunicator &, int) {
             qlonglong s = 0;
@@ -90,7 +95,7 @@ void BM_RandomAt(benchmark::State &state)
                 s += t_array->at(id);
             benchmark::DoNotOptimize(s);
         },
-        dropArrays);
+        [&](zebDistributedCommunicator &c, int w) { if (locked) t_array->unlock(); dropArrays(c, w); });
     state.SetItemsProcessed(state.iterations() * Reads);
 }
 
@@ -239,7 +244,7 @@ void threads(benchmark::internal::Benchmark *b)
 
 BENCHMARK(BM_LocalAt)->Apply(ranksLocked);
 BENCHMARK(BM_VectorAt)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RandomAt)->Apply(ranks);
+BENCHMARK(BM_RandomAt)->Apply(ranksLocked);
 BENCHMARK(BM_RangeSetAt)->Apply(ranks);
 BENCHMARK(BM_VectorCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Fill)->Apply(ranks);

@@ -67,6 +67,8 @@ private slots:
     void remap();
     void emptyRanks_data();
     void emptyRanks();
+    void readEpoch_data();
+    void readEpoch();
     void views_data();
     void views();
     void reduction_data();
@@ -304,6 +306,54 @@ void tst_zebDistributedArray::emptyRanks()
         b.fill(1);
         a.clear();
         a.stats();
+    }));
+}
+
+void tst_zebDistributedArray::readEpoch_data()
+{
+    QTest::addColumn<int>("ranks");
+    QTest::addColumn<QVector<qlonglong>>("firsts");
+    QTest::newRow("1 rank") << 1 << QVector<qlonglong>{0};
+    QTest::newRow("2 ranks, even blocks") << 2 << QVector<qlonglong>{0, 100};
+    QTest::newRow("4 ranks, rank 1 and 3 empty") << 4 << QVector<qlonglong>{0, 120, 120, 200};
+    QTest::newRow("4 ranks, rank 0 empty") << 4 << QVector<qlonglong>{0, 0, 50, 151};
+    QTest::newRow("8 ranks, all on rank 7") << 8 << QVector<qlonglong>{0, 0, 0, 0, 0, 0, 0, 0};
+}
+
+void tst_zebDistributedArray::readEpoch()
+{
+    QFETCH(int, ranks);
+    QFETCH(QVector<qlonglong>, firsts);
+    // Inside a read epoch every id reads its owner's value, wherever it
+    // lives; ids outside the array are still refused; after the epoch the
+    // other ranks' writes are seen again.
+    RANKS_OK(RankRun::exec(ranks, [&](zebDistributedCommunicator &c, int wid, int size, RankChecks &checks) {
+        std::vector<qlonglong> input(200);
+        std::iota(input.begin(), input.end(), 1000);
+        Array a(200, input.data());
+        auto *m = new zebDistributedMapper;
+        m->initMap(200, size);
+        for (int r = 0; r < size; ++r)
+            m->setMap(firsts.at(r), r);
+        a.remap(m);
+        for (int round = 0; round < 2; ++round) {
+            a.rlock();
+            RCHECK(a.isLocked());
+            for (qlonglong j = 199; j >= 0; --j)
+                RCOMPARE(a.at(j), (round ? -j : 1000 + j));
+            RCOMPARE(a.at(200), 0LL);
+            RCOMPARE(a.at(-1), 0LL);
+            a.unlock();
+            RCHECK(!a.isLocked());
+            c.barrier();
+            if (round == 0 && wid == size - 1)
+                for (qlonglong j = 0; j < 200; ++j)
+                    a.setAt(j, -j);
+            c.barrier();
+            for (qlonglong j = 0; j < 200; ++j)
+                RCOMPARE(a.at(j), -j);
+            c.barrier();
+        }
     }));
 }
 
