@@ -47,10 +47,13 @@ void BM_LocalAt(benchmark::State &state)
     qlonglong sink = 0;
     RankBench::loop(state, ranks, [&](zebDistributedCommunicator &c, int w) { makeArrays(c, w, Reads * ranks, false); if (locked) t_array->rlock(); },
         [&](zebDistributedCommunicator &, int wid) {
-            const qlonglong first = t_array->mapper()->firstIndex(wid);
+            // The array by reference, as a caller's loop holds it: reading the
+            // thread_local pointer afresh each time would be timed too.
+            const Array &a = *t_array;
+            const qlonglong first = a.mapper()->firstIndex(wid);
             qlonglong s = 0;
             for (qlonglong i = first; i < first + Reads; ++i)
-                s += t_array->at(i);
+                s += a.at(i);
             benchmark::DoNotOptimize(s);
             if (wid == 0)
                 sink = s;
@@ -90,9 +93,10 @@ void BM_RandomAt(benchmark::State &state)
                 t_array->rlock();
         },
         [&](zebDistributedCommunicator &, int) {
+            const Array &a = *t_array;
             qlonglong s = 0;
             for (qlonglong id : t_ids)
-                s += t_array->at(id);
+                s += a.at(id);
             benchmark::DoNotOptimize(s);
         },
         [&](zebDistributedCommunicator &c, int w) { if (locked) t_array->unlock(); dropArrays(c, w); });

@@ -68,7 +68,12 @@ public:
     static unsigned threadSlot()
     {
         static std::atomic<unsigned> next{0};
-        thread_local const unsigned slot = next.fetch_add(1, std::memory_order_relaxed);
+        // Initial-exec: a four-byte variable fits the static TLS surplus even
+        // when the library is loaded late, and spares every read a call to
+        // the TLS resolver.
+        static thread_local __attribute__((tls_model("initial-exec"))) unsigned slot = ~0u;
+        if (Q_UNLIKELY(slot == ~0u))
+            slot = next.fetch_add(1, std::memory_order_relaxed) & 0x7fffffffu;
         return slot;
     }
 
@@ -316,7 +321,10 @@ void qthDistributedBufferManager::get(qint32 from, qlonglong position, void *arr
     }
     const qlonglong size = d->objectSize.load(std::memory_order_relaxed);
     access<false>(d, from, [&](char *buffer) {
-        if (buffer)
+        // One eight-byte element, the common case, copies inline.
+        if (buffer && count * size == qlonglong(sizeof(quint64)))
+            std::memcpy(array, buffer + position * size, sizeof(quint64));
+        else if (buffer)
             std::memcpy(array, buffer + position * size, size_t(count * size));
         else
             zebLogError() << "qthDistributedBufferManager::get(qint32, qlonglong, void*, qlonglong): rank" << from
