@@ -69,6 +69,7 @@ private slots:
     void emptyRanks();
     void readEpoch_data();
     void readEpoch();
+    void readersNeverSeeHalfWrites();
     void views_data();
     void views();
     void reduction_data();
@@ -354,6 +355,38 @@ void tst_zebDistributedArray::readEpoch()
                 RCOMPARE(a.at(j), -j);
             c.barrier();
         }
+    }));
+}
+
+void tst_zebDistributedArray::readersNeverSeeHalfWrites()
+{
+    // Rank 0 keeps writing runs of equal values into the last rank's block
+    // while the other ranks read the run outside any epoch: a read that
+    // slipped past a writer would see its ends differ.
+    RANKS_OK(RankRun::exec(4, [&](zebDistributedCommunicator &c, int wid, int size, RankChecks &checks) {
+        constexpr qlonglong Run = 512;
+        constexpr qlonglong Rounds = 5000;
+        Array a(4 * Run, 0LL);
+        const qlonglong id = a.mapper()->firstIndex(size - 1);
+        std::vector<qlonglong> run(static_cast<size_t>(Run));
+        if (wid == 0) {
+            for (qlonglong k = 1; k <= Rounds; ++k) {
+                std::fill(run.begin(), run.end(), k);
+                a.setAt(id, run.data(), Run);
+            }
+        } else {
+            qlonglong last = 0;
+            for (int i = 0; i < 200000 && last < Rounds; ++i) {
+                qlonglong n = Run;
+                a.copyIntoArray(id, run.data(), n);
+                RCOMPARE(n, Run);
+                RCOMPARE(run.front(), run.back());
+                RCHECK(run.front() >= last);
+                last = run.front();
+            }
+        }
+        c.barrier();
+        RCOMPARE(a.at(id + Run - 1), Rounds);
     }));
 }
 
