@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <cstring>
+#include <initializer_list>
 
 using LongArray = zebDistributedArray<qlonglong>;
 
@@ -488,10 +490,270 @@ void zebDistributedGraphTopology::buildDomainDecompositionData()
     barrier();
 }
 
+namespace {
+
+using IdVector = std::vector<qlonglong>;
+
+// Copies the concatenation of runs into a table in one allocation.
+void fillTable(zebArray<qlonglong, 0> &table, std::initializer_list<const IdVector *> runs)
+{
+    qlonglong total = 0;
+    for (const IdVector *r : runs)
+        total += qlonglong(r->size());
+    table.clear();
+    table.resize(total);
+    if (total == 0)
+        return;
+    qlonglong *out = table.data();
+    for (const IdVector *r : runs) {
+        if (!r->empty())
+            std::memcpy(out, r->data(), r->size() * sizeof(qlonglong));
+        out += r->size();
+    }
+}
+
+bool strictlyAscending(const qlonglong *b, const qlonglong *e)
+{
+    return std::adjacent_find(b, e, [](qlonglong x, qlonglong y) { return x >= y; }) == e;
+}
+
+} // namespace
+
+// The tables of buildDomainDecompositionMaps() followed by
+// buildDomainDecompositionData(), produced straight from the compressed rows:
+// the interior and interface rows never pass through ordered maps of ordered
+// sets, which were built only to be flattened and released. The rows keep the
+// two-step order: interior vertices, halo vertices, interface vertices, then
+// the halo-to-halo entries.
+void zebDistributedGraphTopology::buildDomainDecomposition()
+{
+    if (!m_assembled)
+        return;
+    DDData &dd = m_dd;
+    const int ranks = m_comm->size();
+    dd.own_map.clear();
+    dd.cross_map.clear();
+    dd.foreign_map.clear();
+    dd.rank_map.clear();
+    const qlonglong first = m_mapper->firstIndex(m_wid);
+    const qlonglong last = m_mapper->lastIndex(m_wid);
+    const qlonglong *nc = m_neighbour_count->localData();
+    const qlonglong *etv = m_edge_to_vertex->localData();
+    const size_t localEdges = size_t(std::max<qlonglong>(0, m_edge_to_vertex->localCount()));
+
+    // Own rows: the entries up to the block's end, with the local position of
+    // each entry's first occurrence in the list (its entry number follows).
+    IdVector ownIds, ownOffsets, ownEntries, ownPos;
+    IdVector ifaceIds, ifaceOffsets, ifaceEntries, ifacePos, ifaceListStart;
+    std::vector<std::pair<qlonglong, qlonglong>> haloPairs; // (halo vertex, own vertex)
+    std::vector<std::pair<qlonglong, qlonglong>> scratch;
+    ownEntries.reserve(localEdges);
+    ownPos.reserve(localEdges);
+    qlonglong pos = 0;
+    for (qlonglong v = first; v <= last; ++v) {
+        const qlonglong c = nc[v - first];
+        if (c <= 0)
+            continue;
+        const qlonglong *list = etv + pos;
+        const qlonglong listStart = pos;
+        pos += c;
+        if (strictlyAscending(list, list + c)) {
+            const qlonglong kept = std::upper_bound(list, list + c, last) - list;
+            const bool interface = kept < c;
+            IdVector &ids = interface ? ifaceIds : ownIds;
+            IdVector &offsets = interface ? ifaceOffsets : ownOffsets;
+            IdVector &entries = interface ? ifaceEntries : ownEntries;
+            IdVector &positions = interface ? ifacePos : ownPos;
+            ids.push_back(v);
+            offsets.push_back(qlonglong(entries.size()));
+            entries.insert(entries.end(), list, list + kept);
+            for (qlonglong i = 0; i < kept; ++i) {
+                positions.push_back(listStart + i);
+                if (list[i] < first)
+                    haloPairs.emplace_back(list[i], v);
+            }
+            if (interface)
+                ifaceListStart.push_back(listStart);
+            continue;
+        }
+        scratch.clear();
+        bool interface = false;
+        for (qlonglong i = 0; i < c; ++i) {
+            if (list[i] <= last)
+                scratch.emplace_back(list[i], listStart + i);
+            else
+                interface = true;
+        }
+        std::sort(scratch.begin(), scratch.end());
+        scratch.erase(std::unique(scratch.begin(), scratch.end(),
+                                  [](const auto &x, const auto &y) { return x.first == y.first; }),
+                      scratch.end());
+        IdVector &ids = interface ? ifaceIds : ownIds;
+        IdVector &offsets = interface ? ifaceOffsets : ownOffsets;
+        IdVector &entries = interface ? ifaceEntries : ownEntries;
+        IdVector &positions = interface ? ifacePos : ownPos;
+        ids.push_back(v);
+        offsets.push_back(qlonglong(entries.size()));
+        for (const auto &x : scratch) {
+            entries.push_back(x.first);
+            positions.push_back(x.second);
+            if (x.first < first)
+                haloPairs.emplace_back(x.first, v);
+        }
+        if (interface)
+            ifaceListStart.push_back(listStart);
+    }
+
+    // Halo rows: for each earlier-rank neighbour, the own vertices joined to it.
+    std::sort(haloPairs.begin(), haloPairs.end());
+    IdVector haloIds, haloOffsets, haloEntries;
+    haloEntries.reserve(haloPairs.size());
+    for (const auto &x : haloPairs) {
+        if (haloIds.empty() || haloIds.back() != x.first) {
+            haloIds.push_back(x.first);
+            haloOffsets.push_back(qlonglong(haloEntries.size()));
+        }
+        haloEntries.push_back(x.second);
+    }
+    haloPairs = {};
+
+    // The halo vertices' lists live on other ranks: fetch each once and derive
+    // from it the ranks sharing the vertex, its halo-to-halo entries and the
+    // positions of the own vertices in it.
+    std::vector<IdVector> rankLists(static_cast<size_t>(ranks));
+    IdVector haloPos(haloEntries.size(), -1), foreignEntries, buffer, halo;
+    m_neighbour_count->rlock();
+    m_vertex_to_edge->rlock();
+    m_edge_to_vertex->rlock();
+    for (size_t h = 0; h < haloIds.size(); ++h) {
+        const qlonglong u = haloIds[h];
+        const qlonglong o = m_mapper->owner(u);
+        const qlonglong s = m_vertex_to_edge->at(u);
+        qlonglong c = m_neighbour_count->at(u);
+        buffer.resize(size_t(std::max<qlonglong>(0, c)));
+        if (c > 0)
+            m_edge_to_vertex->copyIntoArray(s, buffer.data(), c);
+        buffer.resize(size_t(std::max<qlonglong>(0, c)));
+        bool inHalo = false;
+        halo.clear();
+        for (qlonglong w : buffer) {
+            const qlonglong ou = w >= first && w <= last ? m_wid : m_mapper->owner(w);
+            if (ou != m_wid && o <= ou && (rankLists[size_t(ou)].empty() || rankLists[size_t(ou)].back() != u))
+                rankLists[size_t(ou)].push_back(u);
+            if (w < first && std::binary_search(haloIds.begin(), haloIds.end(), w)) {
+                inHalo = true;
+                if (w != u)
+                    halo.push_back(w);
+            }
+        }
+        if (inHalo) {
+            std::sort(halo.begin(), halo.end());
+            halo.erase(std::unique(halo.begin(), halo.end()), halo.end());
+            foreignEntries.insert(foreignEntries.end(), halo.begin(), halo.end());
+            auto it = dd.foreign_map.insert(dd.foreign_map.end(), u, std::set<qlonglong>());
+            it.value().insert(halo.begin(), halo.end());
+        }
+        const size_t rowEnd = h + 1 < haloIds.size() ? size_t(haloOffsets[h + 1]) : haloEntries.size();
+        const bool ascending = strictlyAscending(buffer.data(), buffer.data() + buffer.size());
+        for (size_t j = size_t(haloOffsets[h]); j < rowEnd; ++j) {
+            const qlonglong v = haloEntries[j];
+            auto at = ascending ? std::lower_bound(buffer.begin(), buffer.end(), v) : std::find(buffer.begin(), buffer.end(), v);
+            if (at != buffer.end() && *at == v)
+                haloPos[j] = s + qlonglong(at - buffer.begin());
+        }
+    }
+    m_neighbour_count->unlock();
+    m_vertex_to_edge->unlock();
+    m_edge_to_vertex->unlock();
+
+    // Interface vertices are shared with their own rank and every later rank
+    // they reach.
+    for (size_t i = 0; i < ifaceIds.size(); ++i) {
+        const qlonglong v = ifaceIds[i];
+        const qlonglong *list = etv + ifaceListStart[i];
+        const qlonglong c = nc[v - first];
+        for (qlonglong j = 0; j < c; ++j) {
+            const qlonglong w = list[j];
+            if (w <= last)
+                continue;
+            IdVector &l = rankLists[size_t(m_mapper->owner(w))];
+            if (l.empty() || l.back() != v)
+                l.push_back(v);
+        }
+    }
+    for (int r = 0; r < ranks; ++r) {
+        if (r == m_wid) {
+            if (!ifaceIds.empty())
+                dd.rank_map[r] = std::set<qlonglong>(ifaceIds.begin(), ifaceIds.end());
+        } else if (!rankLists[size_t(r)].empty()) {
+            dd.rank_map[r] = std::set<qlonglong>(rankLists[size_t(r)].begin(), rankLists[size_t(r)].end());
+        }
+    }
+
+    const qlonglong ownRows = qlonglong(ownIds.size());
+    const qlonglong haloRows = qlonglong(haloIds.size());
+    dd.own_count = ownRows;
+    dd.cross_count = haloRows + qlonglong(ifaceIds.size());
+
+    // Row offsets in row order; the halo and interface runs move past the
+    // entries laid out before them.
+    const qlonglong haloBase = qlonglong(ownEntries.size());
+    const qlonglong ifaceBase = haloBase + qlonglong(haloEntries.size());
+    for (qlonglong &x : haloOffsets)
+        x += haloBase;
+    for (qlonglong &x : ifaceOffsets)
+        x += ifaceBase;
+    const IdVector end{ifaceBase + qlonglong(ifaceEntries.size())};
+    fillTable(dd.row_offsets, {&ownOffsets, &haloOffsets, &ifaceOffsets, &end});
+    fillTable(dd.row_ids, {&ownIds, &haloIds, &ifaceIds});
+    fillTable(dd.row_entries, {&ownEntries, &haloEntries, &ifaceEntries, &foreignEntries});
+    qlonglong total = dd.row_entries.size();
+
+    // Rows by vertex, in key order: the halo, then the own vertices.
+    dd.row_of_vertex.clear();
+    for (qlonglong h = 0; h < haloRows; ++h)
+        dd.row_of_vertex.insert(dd.row_of_vertex.cend(), haloIds[size_t(h)], ownRows + h);
+    {
+        size_t a = 0, b = 0;
+        const qlonglong ifaceRow = ownRows + haloRows;
+        while (a < ownIds.size() || b < ifaceIds.size()) {
+            if (b == ifaceIds.size() || (a < ownIds.size() && ownIds[a] < ifaceIds[b])) {
+                dd.row_of_vertex.insert(dd.row_of_vertex.cend(), ownIds[a], qlonglong(a));
+                ++a;
+            } else {
+                dd.row_of_vertex.insert(dd.row_of_vertex.cend(), ifaceIds[b], ifaceRow + qlonglong(b));
+                ++b;
+            }
+        }
+    }
+
+    std::vector<qlonglong> totals(size_t(ranks), 0);
+    m_comm->gather(&total, totals.data(), 1, 0, true);
+    releaseMapper(dd.entry_mapper);
+    dd.entry_mapper = newEdgeMapper(totals);
+    dd.entry_mapper->ref();
+    qlonglong next = dd.entry_mapper->firstIndex(m_wid);
+
+    delete dd.entry_numbers;
+    const qlonglong e = m_edge_to_vertex->size();
+    dd.entry_numbers = e > 0 ? new LongArray(e, m_edge_to_vertex->mapper()) : new LongArray(0);
+    dd.entry_numbers->fill(-1);
+    // Own positions are written in place; other ranks write only into the
+    // lists of their halo vertices, which are other positions.
+    qlonglong *numbers = dd.entry_numbers->localData();
+    for (qlonglong p : ownPos)
+        numbers[p] = next++;
+    for (qlonglong p : haloPos)
+        if (p >= 0)
+            dd.entry_numbers->setAt(p, next++);
+    for (qlonglong p : ifacePos)
+        numbers[p] = next++;
+    barrier();
+}
+
 void zebDistributedGraphTopology::assembleDomainDecompositionFeatures()
 {
-    buildDomainDecompositionMaps();
-    buildDomainDecompositionData();
+    buildDomainDecomposition();
     // Interface vertices over all ranks.
     if (m_assembled) {
         qlonglong mine = m_dd.rank_map.value(m_wid).size();
