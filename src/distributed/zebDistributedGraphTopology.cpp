@@ -541,14 +541,30 @@ void zebDistributedGraphTopology::buildDomainDecomposition()
     const qlonglong *etv = m_edge_to_vertex->localData();
     const size_t localEdges = size_t(std::max<qlonglong>(0, m_edge_to_vertex->localCount()));
 
-    // Own rows: the entries up to the block's end, with the local position of
-    // each entry's first occurrence in the list (its entry number follows).
-    IdVector ownIds, ownOffsets, ownEntries, ownPos;
-    IdVector ifaceIds, ifaceOffsets, ifaceEntries, ifacePos, ifaceListStart;
+    // Own rows: the entries up to the block's end. An ascending list keeps a
+    // prefix of itself, so a row is its list position and length; other
+    // lists are sorted into a side buffer with the position of each id's
+    // first occurrence (its entry number follows), and the row points there
+    // with a negative start.
+    struct Rows
+    {
+        IdVector ids, start, length, listStart;
+        qlonglong entries = 0;
+        void add(qlonglong v, qlonglong s, qlonglong n, qlonglong list)
+        {
+            ids.push_back(v);
+            start.push_back(s);
+            length.push_back(n);
+            listStart.push_back(list);
+            entries += n;
+        }
+    } own, iface;
+    own.ids.reserve(size_t(std::max<qlonglong>(0, last - first + 1)));
+    own.start.reserve(own.ids.capacity());
+    own.length.reserve(own.ids.capacity());
+    IdVector sideValues, sidePos;
     std::vector<std::pair<qlonglong, qlonglong>> haloPairs; // (halo vertex, own vertex)
     std::vector<std::pair<qlonglong, qlonglong>> scratch;
-    ownEntries.reserve(localEdges);
-    ownPos.reserve(localEdges);
     qlonglong pos = 0;
     for (qlonglong v = first; v <= last; ++v) {
         const qlonglong c = nc[v - first];
@@ -559,21 +575,12 @@ void zebDistributedGraphTopology::buildDomainDecomposition()
         pos += c;
         if (strictlyAscending(list, list + c)) {
             const qlonglong kept = std::upper_bound(list, list + c, last) - list;
-            const bool interface = kept < c;
-            IdVector &ids = interface ? ifaceIds : ownIds;
-            IdVector &offsets = interface ? ifaceOffsets : ownOffsets;
-            IdVector &entries = interface ? ifaceEntries : ownEntries;
-            IdVector &positions = interface ? ifacePos : ownPos;
-            ids.push_back(v);
-            offsets.push_back(qlonglong(entries.size()));
-            entries.insert(entries.end(), list, list + kept);
-            for (qlonglong i = 0; i < kept; ++i) {
-                positions.push_back(listStart + i);
-                if (list[i] < first)
-                    haloPairs.emplace_back(list[i], v);
-            }
-            if (interface)
-                ifaceListStart.push_back(listStart);
+            for (const qlonglong *u = list; u != list + kept && *u < first; ++u)
+                haloPairs.emplace_back(*u, v);
+            if (kept < c)
+                iface.add(v, listStart, kept, listStart);
+            else
+                own.add(v, listStart, kept, listStart);
             continue;
         }
         scratch.clear();
@@ -588,21 +595,17 @@ void zebDistributedGraphTopology::buildDomainDecomposition()
         scratch.erase(std::unique(scratch.begin(), scratch.end(),
                                   [](const auto &x, const auto &y) { return x.first == y.first; }),
                       scratch.end());
-        IdVector &ids = interface ? ifaceIds : ownIds;
-        IdVector &offsets = interface ? ifaceOffsets : ownOffsets;
-        IdVector &entries = interface ? ifaceEntries : ownEntries;
-        IdVector &positions = interface ? ifacePos : ownPos;
-        ids.push_back(v);
-        offsets.push_back(qlonglong(entries.size()));
+        const qlonglong side = -1 - qlonglong(sideValues.size());
         for (const auto &x : scratch) {
-            entries.push_back(x.first);
-            positions.push_back(x.second);
+            sideValues.push_back(x.first);
+            sidePos.push_back(x.second);
             if (x.first < first)
                 haloPairs.emplace_back(x.first, v);
         }
-        if (interface)
-            ifaceListStart.push_back(listStart);
+        (interface ? iface : own).add(v, side, qlonglong(scratch.size()), listStart);
     }
+    const IdVector &ownIds = own.ids;
+    const IdVector &ifaceIds = iface.ids;
 
     // Halo rows: for each earlier-rank neighbour, the own vertices joined to it.
     std::sort(haloPairs.begin(), haloPairs.end());
@@ -670,7 +673,7 @@ void zebDistributedGraphTopology::buildDomainDecomposition()
     // they reach.
     for (size_t i = 0; i < ifaceIds.size(); ++i) {
         const qlonglong v = ifaceIds[i];
-        const qlonglong *list = etv + ifaceListStart[i];
+        const qlonglong *list = etv + iface.listStart[i];
         const qlonglong c = nc[v - first];
         for (qlonglong j = 0; j < c; ++j) {
             const qlonglong w = list[j];
@@ -695,18 +698,39 @@ void zebDistributedGraphTopology::buildDomainDecomposition()
     dd.own_count = ownRows;
     dd.cross_count = haloRows + qlonglong(ifaceIds.size());
 
-    // Row offsets in row order; the halo and interface runs move past the
-    // entries laid out before them.
-    const qlonglong haloBase = qlonglong(ownEntries.size());
+    // The tables in row order: interior, halo, interface rows, then the
+    // halo-to-halo entries after the last offset.
+    const qlonglong rows = ownRows + haloRows + qlonglong(ifaceIds.size());
+    const qlonglong haloBase = own.entries;
     const qlonglong ifaceBase = haloBase + qlonglong(haloEntries.size());
-    for (qlonglong &x : haloOffsets)
-        x += haloBase;
-    for (qlonglong &x : ifaceOffsets)
-        x += ifaceBase;
-    const IdVector end{ifaceBase + qlonglong(ifaceEntries.size())};
-    fillTable(dd.row_offsets, {&ownOffsets, &haloOffsets, &ifaceOffsets, &end});
+    dd.row_offsets.clear();
+    dd.row_offsets.resize(rows + 1);
+    dd.row_entries.clear();
+    dd.row_entries.resize(ifaceBase + iface.entries + qlonglong(foreignEntries.size()));
+    qlonglong *offsets = dd.row_offsets.data();
+    qlonglong *entries = dd.row_entries.data();
+    qlonglong off = 0;
+    auto layOut = [&](const Rows &r) {
+        for (size_t i = 0; i < r.ids.size(); ++i) {
+            *offsets++ = off;
+            const qlonglong n = r.length[i], st = r.start[i];
+            const qlonglong *from = st >= 0 ? etv + st : sideValues.data() + (-1 - st);
+            if (n > 0)
+                std::memcpy(entries + off, from, size_t(n) * sizeof(qlonglong));
+            off += n;
+        }
+    };
+    layOut(own);
+    for (size_t h = 0; h < haloIds.size(); ++h)
+        *offsets++ = haloBase + haloOffsets[h];
+    if (!haloEntries.empty())
+        std::memcpy(entries + haloBase, haloEntries.data(), haloEntries.size() * sizeof(qlonglong));
+    off = ifaceBase;
+    layOut(iface);
+    *offsets = off;
+    if (!foreignEntries.empty())
+        std::memcpy(entries + off, foreignEntries.data(), foreignEntries.size() * sizeof(qlonglong));
     fillTable(dd.row_ids, {&ownIds, &haloIds, &ifaceIds});
-    fillTable(dd.row_entries, {&ownEntries, &haloEntries, &ifaceEntries, &foreignEntries});
     qlonglong total = dd.row_entries.size();
 
     // Rows by vertex, in key order: the halo, then the own vertices.
@@ -741,13 +765,24 @@ void zebDistributedGraphTopology::buildDomainDecomposition()
     // Own positions are written in place; other ranks write only into the
     // lists of their halo vertices, which are other positions.
     qlonglong *numbers = dd.entry_numbers->localData();
-    for (qlonglong p : ownPos)
-        numbers[p] = next++;
+    auto number = [&](const Rows &r) {
+        for (size_t i = 0; i < r.ids.size(); ++i) {
+            const qlonglong n = r.length[i], st = r.start[i];
+            if (st >= 0) {
+                for (qlonglong j = 0; j < n; ++j)
+                    numbers[st + j] = next++;
+            } else {
+                const qlonglong *p = sidePos.data() + (-1 - st);
+                for (qlonglong j = 0; j < n; ++j)
+                    numbers[p[j]] = next++;
+            }
+        }
+    };
+    number(own);
     for (qlonglong p : haloPos)
         if (p >= 0)
             dd.entry_numbers->setAt(p, next++);
-    for (qlonglong p : ifacePos)
-        numbers[p] = next++;
+    number(iface);
     barrier();
 }
 
