@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <thread>
 
 using LongArray = zebDistributedArray<qlonglong>;
 
@@ -620,6 +621,35 @@ void zebDistributedGraphTopology::buildDomainDecomposition()
     }
     haloPairs = {};
 
+    // Rows by vertex, in key order: the halo, then the own vertices. A node
+    // per row makes it the costliest table, and it needs nothing but the row
+    // ids: a large one is built on a helper thread while the entries are laid
+    // out, the halo lists fetched and the entries numbered.
+    QMap<qlonglong, qlonglong> rowOfVertex;
+    const qlonglong ownRows = qlonglong(ownIds.size());
+    const qlonglong haloRows = qlonglong(haloIds.size());
+    auto buildRowOfVertex = [&] {
+        for (qlonglong h = 0; h < haloRows; ++h)
+            rowOfVertex.insert(rowOfVertex.cend(), haloIds[size_t(h)], ownRows + h);
+        size_t a = 0, b = 0;
+        const qlonglong ifaceRow = ownRows + haloRows;
+        while (a < ownIds.size() || b < ifaceIds.size()) {
+            if (b == ifaceIds.size() || (a < ownIds.size() && ownIds[a] < ifaceIds[b])) {
+                rowOfVertex.insert(rowOfVertex.cend(), ownIds[a], qlonglong(a));
+                ++a;
+            } else {
+                rowOfVertex.insert(rowOfVertex.cend(), ifaceIds[b], ifaceRow + qlonglong(b));
+                ++b;
+            }
+        }
+    };
+    constexpr qlonglong ThreadedRows = 4096;
+    std::thread rowOfVertexBuilder;
+    if (ownRows + haloRows + qlonglong(ifaceIds.size()) >= ThreadedRows)
+        rowOfVertexBuilder = std::thread(buildRowOfVertex);
+    else
+        buildRowOfVertex();
+
     // The halo vertices' lists live on other ranks: fetch each once and derive
     // from it the ranks sharing the vertex, its halo-to-halo entries and the
     // positions of the own vertices in it.
@@ -693,8 +723,6 @@ void zebDistributedGraphTopology::buildDomainDecomposition()
         }
     }
 
-    const qlonglong ownRows = qlonglong(ownIds.size());
-    const qlonglong haloRows = qlonglong(haloIds.size());
     dd.own_count = ownRows;
     dd.cross_count = haloRows + qlonglong(ifaceIds.size());
 
@@ -733,24 +761,6 @@ void zebDistributedGraphTopology::buildDomainDecomposition()
     fillTable(dd.row_ids, {&ownIds, &haloIds, &ifaceIds});
     qlonglong total = dd.row_entries.size();
 
-    // Rows by vertex, in key order: the halo, then the own vertices.
-    dd.row_of_vertex.clear();
-    for (qlonglong h = 0; h < haloRows; ++h)
-        dd.row_of_vertex.insert(dd.row_of_vertex.cend(), haloIds[size_t(h)], ownRows + h);
-    {
-        size_t a = 0, b = 0;
-        const qlonglong ifaceRow = ownRows + haloRows;
-        while (a < ownIds.size() || b < ifaceIds.size()) {
-            if (b == ifaceIds.size() || (a < ownIds.size() && ownIds[a] < ifaceIds[b])) {
-                dd.row_of_vertex.insert(dd.row_of_vertex.cend(), ownIds[a], qlonglong(a));
-                ++a;
-            } else {
-                dd.row_of_vertex.insert(dd.row_of_vertex.cend(), ifaceIds[b], ifaceRow + qlonglong(b));
-                ++b;
-            }
-        }
-    }
-
     std::vector<qlonglong> totals(size_t(ranks), 0);
     m_comm->gather(&total, totals.data(), 1, 0, true);
     releaseMapper(dd.entry_mapper);
@@ -783,6 +793,9 @@ void zebDistributedGraphTopology::buildDomainDecomposition()
         if (p >= 0)
             dd.entry_numbers->setAt(p, next++);
     number(iface);
+    if (rowOfVertexBuilder.joinable())
+        rowOfVertexBuilder.join();
+    dd.row_of_vertex.swap(rowOfVertex);
     barrier();
 }
 

@@ -472,12 +472,16 @@ void tst_zebDistributedGraphTopology::decompositionMatchesTwoStepBuild_data()
     QTest::addColumn<int>("ranks");
     QTest::addColumn<bool>("fromFile");
     QTest::addColumn<bool>("symmetric");
+    QTest::addColumn<int>("vertices");
     for (int r : {1, 2, 3, 4, 7})
         for (bool file : {false, true})
             for (bool sym : {false, true})
                 QTest::newRow(qPrintable(QStringLiteral("%1 ranks, %2, %3").arg(r)
                                              .arg(file ? "read" : "assembled", sym ? "symmetric" : "directed")))
-                    << r << file << sym;
+                    << r << file << sym << 90;
+    // Enough rows for the row index to be built beside the other tables.
+    for (int r : {1, 2})
+        QTest::newRow(qPrintable(QStringLiteral("%1 ranks, large").arg(r))) << r << true << true << 12000;
 }
 
 // The decomposition built at the end of read() and assemble() equals the
@@ -489,8 +493,9 @@ void tst_zebDistributedGraphTopology::decompositionMatchesTwoStepBuild()
     QFETCH(int, ranks);
     QFETCH(bool, fromFile);
     QFETCH(bool, symmetric);
-    const qlonglong n = 90;
-    Edges all = randomEdges(n, 300, 1234u + quint32(symmetric), symmetric);
+    QFETCH(int, vertices);
+    const qlonglong n = vertices;
+    Edges all = randomEdges(n, vertices * 3, 1234u + quint32(symmetric), symmetric);
     for (qlonglong v = 0; v < n; v += 7)
         all.emplace_back(v, v);
     QTemporaryDir dir;
