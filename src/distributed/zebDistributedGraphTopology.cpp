@@ -284,12 +284,28 @@ void zebDistributedGraphTopology::assemble()
     m_neighbour_count->clearCache();
     m_vertex_to_edge->clearCache();
     m_edge_count->clearCache();
-    m_dd.own_map.clear();
-    m_dd.cross_map.clear();
-    m_dd.foreign_map.clear();
+    // The recorded edges are spent. Releasing their nodes costs as much as
+    // the decomposition build on few ranks, so a large set of them is
+    // released beside it.
+    IdMap spent[3];
+    spent[0].swap(m_dd.own_map);
+    spent[1].swap(m_dd.cross_map);
+    spent[2].swap(m_dd.foreign_map);
+    constexpr int ThreadedKeys = 4096;
+    std::thread releaser;
+    if (spent[0].size() + spent[1].size() + spent[2].size() >= ThreadedKeys)
+        releaser = std::thread([&spent] {
+            for (IdMap &m : spent)
+                m.clear();
+        });
+    else
+        for (IdMap &m : spent)
+            m.clear();
     m_assembled = true;
     barrier();
     assembleDomainDecompositionFeatures();
+    if (releaser.joinable())
+        releaser.join();
 }
 
 void zebDistributedGraphTopology::rlock()

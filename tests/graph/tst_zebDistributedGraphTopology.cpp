@@ -481,7 +481,9 @@ void tst_zebDistributedGraphTopology::decompositionMatchesTwoStepBuild_data()
                     << r << file << sym << 90;
     // Enough rows for the row index to be built beside the other tables.
     for (int r : {1, 2})
-        QTest::newRow(qPrintable(QStringLiteral("%1 ranks, large").arg(r))) << r << true << true << 12000;
+        for (bool file : {false, true})
+            QTest::newRow(qPrintable(QStringLiteral("%1 ranks, %2, large").arg(r).arg(file ? "read" : "assembled")))
+                << r << file << true << 12000;
 }
 
 // The decomposition built at the end of read() and assemble() equals the
