@@ -556,7 +556,6 @@ void zebDistributedGraphTopology::buildDomainDecomposition()
     const qlonglong last = m_mapper->lastIndex(m_wid);
     const qlonglong *nc = m_neighbour_count->localData();
     const qlonglong *etv = m_edge_to_vertex->localData();
-    const size_t localEdges = size_t(std::max<qlonglong>(0, m_edge_to_vertex->localCount()));
 
     // Own rows: the entries up to the block's end. An ascending list keeps a
     // prefix of itself, so a row is its list position and length; other
