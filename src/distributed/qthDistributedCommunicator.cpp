@@ -76,6 +76,36 @@ struct alignas(64) CollectiveSlot
     alignas(64) std::atomic<quint64> done{0};
 };
 
+// Up to this many bytes a rank's part of a collective travels inline in its
+// own slot instead of by pointer, so a one-element broadcast, reduce or
+// gather costs one cache-line transfer per reader and no rank waits for the
+// readers of its block.
+constexpr qlonglong InlineBytes = 448;
+
+// The inline half of a rank's collective record, written by its owner only.
+// Two buffers alternate by the parity of the collective's number: a rank
+// refills a buffer only when every other rank has completed the collective
+// that last used it, which it rarely has to wait for, as that collective
+// lies two back.
+struct alignas(64) InlineSlot
+{
+    struct alignas(64) Buffer
+    {
+        // The number of the collective whose data the buffer holds,
+        // published after the data.
+        std::atomic<quint64> stamp{0};
+        char data[InlineBytes];
+    };
+    Buffer buffers[2];
+    // The number of the last inline collective the owner has completed.
+    alignas(64) std::atomic<quint64> completed{0};
+    // Private to the owner: the collective that last filled each buffer, and
+    // lower bounds of the other ranks' completed counts (a block of its own,
+    // padded so that no two ranks' blocks share a cache line).
+    alignas(64) quint64 lastFill[2] = {0, 0};
+    std::unique_ptr<quint64[]> known;
+};
+
 template <typename T, bool Integral = std::is_integral<T>::value>
 struct Wrap { using type = T; };
 template <typename T>
@@ -171,6 +201,30 @@ void reduceRangeOfType(int type, const CollectiveSlot *published, int ranks, int
         break;
     case QMetaType::Double:
         reduceRange<double>(published, ranks, root, operation, begin, end);
+        break;
+    default:
+        break;
+    }
+}
+
+void combineOfType(int type, zebDistributedCommunicator::OperationType operation, void *accumulated,
+                   const void *incoming, qlonglong count)
+{
+    switch (type) {
+    case QMetaType::Int:
+        combine<int>(operation, static_cast<int *>(accumulated), static_cast<const int *>(incoming), count);
+        break;
+    case QMetaType::Long:
+        combine<long>(operation, static_cast<long *>(accumulated), static_cast<const long *>(incoming), count);
+        break;
+    case QMetaType::LongLong:
+        combine<qlonglong>(operation, static_cast<qlonglong *>(accumulated), static_cast<const qlonglong *>(incoming), count);
+        break;
+    case QMetaType::Float:
+        combine<float>(operation, static_cast<float *>(accumulated), static_cast<const float *>(incoming), count);
+        break;
+    case QMetaType::Double:
+        combine<double>(operation, static_cast<double *>(accumulated), static_cast<const double *>(incoming), count);
         break;
     default:
         break;
@@ -274,6 +328,17 @@ public:
     std::atomic<int> rankCount{1};
     std::vector<std::unique_ptr<RankQueue>> ranks;
     std::unique_ptr<CollectiveSlot[]> published;
+    std::unique_ptr<InlineSlot[]> inlined;
+
+    // Copies bytes into the own buffer of collective number once no rank
+    // can still be reading that buffer's previous contents.
+    void publishInline(int me, int n, quint64 number, const void *data, qlonglong bytes);
+    // Waits until rank r has published collective number and returns its data.
+    const void *inlineData(int me, int r, quint64 number);
+    void completeInline(int me, quint64 number)
+    {
+        inlined[size_t(me)].completed.store(number, std::memory_order_release);
+    }
     // Publishes the root's block (as a pointer) to the other ranks and waits
     // until they have copied it: a flag and a counter instead of a barrier.
     template <typename Copy>
@@ -328,6 +393,47 @@ void qthDistributedCommunicatorPrivate::resizeRanks(int n)
     for (int i = 0; i < n; ++i)
         ranks.emplace_back(new RankQueue);
     published.reset(new CollectiveSlot[size_t(n)]);
+    inlined.reset(new InlineSlot[size_t(n)]);
+    for (int i = 0; i < n; ++i)
+        // Rank r's entry is element r + 8: eight spare elements on either
+        // side keep other allocations off the block's cache lines.
+        inlined[size_t(i)].known.reset(new quint64[size_t(n) + 16]());
+}
+
+void qthDistributedCommunicatorPrivate::publishInline(int me, int n, quint64 number, const void *data, qlonglong bytes)
+{
+    InlineSlot &own = inlined[size_t(me)];
+    const int b = int(number & 1);
+    const quint64 previous = own.lastFill[b];
+    if (previous > 0) {
+        for (int r = 0; r < n; ++r) {
+            if (r == me || own.known[size_t(r) + 8] >= previous)
+                continue;
+            int round = 0;
+            quint64 seen;
+            while ((seen = inlined[size_t(r)].completed.load(std::memory_order_acquire)) < previous)
+                zebSpinLock::relax(round);
+            own.known[size_t(r) + 8] = seen;
+        }
+    }
+    InlineSlot::Buffer &buffer = own.buffers[b];
+    if (bytes > 0)
+        std::memcpy(buffer.data, data, size_t(bytes));
+    buffer.stamp.store(number, std::memory_order_release);
+    own.lastFill[b] = number;
+}
+
+const void *qthDistributedCommunicatorPrivate::inlineData(int me, int r, quint64 number)
+{
+    const InlineSlot::Buffer &buffer = inlined[size_t(r)].buffers[number & 1];
+    int round = 0;
+    while (buffer.stamp.load(std::memory_order_acquire) != number)
+        zebSpinLock::relax(round);
+    // A rank publishes a collective only after completing the one before.
+    quint64 &known = inlined[size_t(me)].known[size_t(r) + 8];
+    if (known + 1 < number)
+        known = number - 1;
+    return buffer.data;
 }
 
 // Up to this size a payload is copied inside the queue's critical section,
@@ -708,7 +814,19 @@ void qthDistributedCommunicator::broadcast(void *data, qlonglong count, QMetaTyp
         return;
     }
     const qlonglong bytes = std::max<qlonglong>(0, count) * QMetaType::sizeOf(type);
-    d->broadcastBlock(wid(), root, n, data, [&](const void *block) {
+    const int me = wid();
+    if (bytes <= InlineBytes) {
+        const quint64 number = ++d->published[size_t(me)].sequence;
+        if (me == root)
+            d->publishInline(me, n, number, data, bytes);
+        else if (bytes > 0)
+            std::memcpy(data, d->inlineData(me, root, number), size_t(bytes));
+        else
+            d->inlineData(me, root, number);
+        d->completeInline(me, number);
+        return;
+    }
+    d->broadcastBlock(me, root, n, data, [&](const void *block) {
         if (bytes > 0)
             std::memcpy(data, block, size_t(bytes));
     });
@@ -767,9 +885,29 @@ void qthDistributedCommunicator::reduce(void *send, void *recv, qlonglong count,
     }
 
     const int me = wid();
+    const qlonglong count0 = std::max<qlonglong>(0, count);
+
+    // The smallest blocks travel inline: every rank that needs the result
+    // combines the published blocks itself, in the same order as below.
+    if (supported && bytes <= InlineBytes) {
+        const quint64 number = ++d->published[size_t(me)].sequence;
+        d->publishInline(me, n, number, send, bytes);
+        if (all || me == root) {
+            const void *rootBlock = d->inlineData(me, root, number);
+            if (bytes > 0)
+                std::memcpy(recv, rootBlock, size_t(bytes));
+            for (int r = 0; r < n; ++r) {
+                if (r == root)
+                    continue;
+                combineOfType(type, operation, recv, d->inlineData(me, r, number), count0);
+            }
+        }
+        d->completeInline(me, number);
+        return;
+    }
+
     d->published[size_t(me)].send = send;
     d->published[size_t(me)].recv = recv;
-    const qlonglong count0 = std::max<qlonglong>(0, count);
 
     // Small blocks are reduced by the root alone, without barriers: the
     // others announce their blocks and wait until the root is done.
@@ -856,6 +994,20 @@ void qthDistributedCommunicator::gather(void *send, void *recv, qlonglong count,
         return;
     }
     const int me = wid();
+    if (block <= InlineBytes) {
+        const quint64 number = ++d->published[size_t(me)].sequence;
+        d->publishInline(me, n, number, send, block);
+        if (all || me == root) {
+            char *out = static_cast<char *>(recv);
+            for (int r = 0; r < n; ++r) {
+                const void *in = d->inlineData(me, r, number);
+                if (block > 0)
+                    std::memcpy(out + r * block, in, size_t(block));
+            }
+        }
+        d->completeInline(me, number);
+        return;
+    }
     d->published[size_t(me)].send = send;
     if (!all) {
         // Only the root reads the others' blocks: they announce them and
