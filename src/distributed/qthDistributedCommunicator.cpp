@@ -132,10 +132,10 @@ struct alignas(64) CollectiveSlot
 constexpr qlonglong InlineBytes = 448;
 
 // The inline half of a rank's collective record, written by its owner only.
-// Two buffers alternate by the parity of the collective's number: a rank
-// refills a buffer only when every other rank has completed the collective
-// that last used it, which it rarely has to wait for, as that collective
-// lies two back.
+// Four buffers take turns by the collective's number: a rank refills a
+// buffer only when every other rank has completed the collective that last
+// used it, which it rarely has to wait for, as that collective lies four
+// back; ranks that run ahead of a slow one thus keep going for a while.
 struct alignas(64) InlineSlot
 {
     struct alignas(64) Buffer
@@ -145,13 +145,14 @@ struct alignas(64) InlineSlot
         std::atomic<quint64> stamp{0};
         char data[InlineBytes];
     };
-    Buffer buffers[2];
+    static constexpr int Depth = 4;
+    Buffer buffers[Depth];
     // The number of the last inline collective the owner has completed.
     alignas(64) std::atomic<quint64> completed{0};
     // Private to the owner: the collective that last filled each buffer, and
     // lower bounds of the other ranks' completed counts (a block of its own,
     // padded so that no two ranks' blocks share a cache line).
-    alignas(64) quint64 lastFill[2] = {0, 0};
+    alignas(64) quint64 lastFill[Depth] = {};
     std::unique_ptr<quint64[]> known;
 };
 
@@ -403,6 +404,13 @@ public:
     void publishInline(int me, int n, quint64 number, const void *data, qlonglong bytes);
     // Waits until rank r has published collective number and returns its data.
     const void *inlineData(int me, int r, quint64 number);
+    // Starts fetching every rank's buffer of collective number, so that the
+    // cache misses of a reader of all ranks overlap instead of queueing.
+    void prefetchInline(int n, quint64 number)
+    {
+        for (int r = 0; r < n; ++r)
+            __builtin_prefetch(&inlined[size_t(r)].buffers[number % InlineSlot::Depth]);
+    }
     void completeInline(int me, quint64 number)
     {
         inlined[size_t(me)].completed.store(number, std::memory_order_release);
@@ -472,7 +480,7 @@ void qthDistributedCommunicatorPrivate::resizeRanks(int n)
 void qthDistributedCommunicatorPrivate::publishInline(int me, int n, quint64 number, const void *data, qlonglong bytes)
 {
     InlineSlot &own = inlined[size_t(me)];
-    const int b = int(number & 1);
+    const int b = int(number % InlineSlot::Depth);
     const quint64 previous = own.lastFill[b];
     if (previous > 0) {
         for (int r = 0; r < n; ++r) {
@@ -494,7 +502,7 @@ void qthDistributedCommunicatorPrivate::publishInline(int me, int n, quint64 num
 
 const void *qthDistributedCommunicatorPrivate::inlineData(int me, int r, quint64 number)
 {
-    const InlineSlot::Buffer &buffer = inlined[size_t(r)].buffers[number & 1];
+    const InlineSlot::Buffer &buffer = inlined[size_t(r)].buffers[number % InlineSlot::Depth];
     int round = 0;
     while (buffer.stamp.load(std::memory_order_acquire) != number)
         zebSpinLock::relax(round);
@@ -1058,6 +1066,7 @@ void qthDistributedCommunicator::reduce(void *send, void *recv, qlonglong count,
         const quint64 number = ++d->published[size_t(me)].sequence;
         d->publishInline(me, n, number, send, bytes);
         if (all || me == root) {
+            d->prefetchInline(n, number);
             const void *rootBlock = d->inlineData(me, root, number);
             if (bytes > 0)
                 std::memcpy(recv, rootBlock, size_t(bytes));
@@ -1163,6 +1172,7 @@ void qthDistributedCommunicator::gather(void *send, void *recv, qlonglong count,
         const quint64 number = ++d->published[size_t(me)].sequence;
         d->publishInline(me, n, number, send, block);
         if (all || me == root) {
+            d->prefetchInline(n, number);
             char *out = static_cast<char *>(recv);
             for (int r = 0; r < n; ++r) {
                 const void *in = d->inlineData(me, r, number);
