@@ -643,6 +643,38 @@ qthDistributedCommunicatorPrivate::Found qthDistributedCommunicatorPrivate::find
 
 qlonglong qthDistributedCommunicatorPrivate::receiveBytes(int me, int source, int tag, void *data, qlonglong bytes)
 {
+    // The common case of a ping-pong: nothing pending, and the next message
+    // of the ring is the one asked for. It is copied straight out of its cell.
+    {
+        Channel &c = channel(source, me);
+        RankQueue &q = *ranks[size_t(me)];
+        c.receiveLock.lock();
+        const quint64 seen = q.arrivals.load(std::memory_order_acquire);
+        // Only while the queue is empty: a message already in it would not
+        // end the wait below.
+        if (c.pending.empty() && q.queued.load(std::memory_order_acquire) == 0) {
+            const ChannelCell &cell = c.cells[c.next % ChannelCells];
+            const quint64 expected = c.next + 1;
+            int round = 0;
+            while (cell.stamp.load(std::memory_order_acquire) != expected
+                   && q.arrivals.load(std::memory_order_acquire) == seen)
+                zebSpinLock::relax(round);
+            // The queue is looked at after the cell: a message the sender
+            // queued before this one is visible by then.
+            if (cell.stamp.load(std::memory_order_acquire) == expected && cell.tag == tag
+                && q.queued.load(std::memory_order_acquire) == 0) {
+                const qlonglong available = cell.bytes;
+                const qlonglong copied = std::min(bytes, available);
+                if (copied > 0)
+                    std::memcpy(data, cell.data, size_t(copied));
+                ++c.next;
+                c.head.store(c.next, std::memory_order_release);
+                c.receiveLock.unlock();
+                return available;
+            }
+        }
+        c.receiveLock.unlock();
+    }
     const Found found = find(me, source, tag);
     Channel &c = *found.channel;
     if (!found.message) {
