@@ -56,7 +56,11 @@ function(zeb_add_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt5::Test ${ARG_LIBS})
     add_test(NAME ${name} COMMAND ${name})
-    set(env QT_QPA_PLATFORM=offscreen ${ARG_ENVIRONMENT})
+    # Settings and data of a test and its child processes stay in the build
+    # tree, never in the user's home.
+    set(home ${CMAKE_BINARY_DIR}/test-home/${name})
+    set(env QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=${home}/config XDG_DATA_HOME=${home}/data
+        XDG_CACHE_HOME=${home}/cache ${ARG_ENVIRONMENT})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
     endif()

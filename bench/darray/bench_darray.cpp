@@ -47,10 +47,13 @@ void BM_LocalAt(benchmark::State &state)
     qlonglong sink = 0;
     RankBench::loop(state, ranks, [&](zebDistributedCommunicator &c, int w) { makeArrays(c, w, Reads * ranks, false); if (locked) t_array->rlock(); },
         [&](zebDistributedCommunicator &, int wid) {
-            const qlonglong first = t_array->mapper()->firstIndex(wid);
+            // The array by reference, as a caller's loop holds it: reading the
+            // thread_local pointer afresh each time would be timed too.
+            const Array &a = *t_array;
+            const qlonglong first = a.mapper()->firstIndex(wid);
             qlonglong s = 0;
             for (qlonglong i = first; i < first + Reads; ++i)
-                s += t_array->at(i);
+                s += a.at(i);
             benchmark::DoNotOptimize(s);
             if (wid == 0)
                 sink = s;
@@ -72,9 +75,12 @@ void BM_VectorAt(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * Reads);
 }
 
+// Second argument 1: inside a read-lock epoch (as the MPI peer reads inside
+// its passive lock_all epoch).
 void BM_RandomAt(benchmark::State &state)
 {
     const int ranks = int(state.range(0));
+    const bool locked = state.range(1);
     RankBench::loop(state, ranks,
         [&](zebDistributedCommunicator &c, int w) {
             makeArrays(c, w, Reads * ranks, false);
@@ -83,14 +89,17 @@ void BM_RandomAt(benchmark::State &state)
             t_ids.resize(size_t(Reads));
             for (auto &id : t_ids)
                 id = pick(rng);
+            if (locked)
+                t_array->rlock();
         },
         [&](zebDistributedCommunicator &, int) {
+            const Array &a = *t_array;
             qlonglong s = 0;
             for (qlonglong id : t_ids)
-                s += t_array->at(id);
+                s += a.at(id);
             benchmark::DoNotOptimize(s);
         },
-        dropArrays);
+        [&](zebDistributedCommunicator &c, int w) { if (locked) t_array->unlock(); dropArrays(c, w); });
     state.SetItemsProcessed(state.iterations() * Reads);
 }
 
@@ -239,7 +248,7 @@ void threads(benchmark::internal::Benchmark *b)
 
 BENCHMARK(BM_LocalAt)->Apply(ranksLocked);
 BENCHMARK(BM_VectorAt)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RandomAt)->Apply(ranks);
+BENCHMARK(BM_RandomAt)->Apply(ranksLocked);
 BENCHMARK(BM_RangeSetAt)->Apply(ranks);
 BENCHMARK(BM_VectorCopy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Fill)->Apply(ranks);

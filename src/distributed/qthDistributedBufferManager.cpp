@@ -6,12 +6,14 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <shared_mutex>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -45,11 +47,62 @@ public:
     struct alignas(64) Rank
     {
         char *buffer = nullptr;
+        // Held by lock epochs and by writers; one-call readers stay off it.
         std::shared_mutex lock;
         // Number of lock epochs open on this buffer (0 or 1 under the
         // single-holder protocol the containers follow).
         std::atomic<int> flag{0};
+        // Up while a writer holds the lock exclusively: one-call readers
+        // then queue on the lock instead of reading.
+        std::atomic<int> writing{0};
     };
+
+    // One-call readers announce themselves in a counter of their own, so
+    // that ranks reading the same buffer do not pull one cache line from
+    // each other's cores as a shared lock's reader count would.
+    struct alignas(64) ReaderSlot
+    {
+        std::atomic<int> count{0};
+    };
+
+    static unsigned threadSlot()
+    {
+        static std::atomic<unsigned> next{0};
+        // Initial-exec: a four-byte variable fits the static TLS surplus even
+        // when the library is loaded late, and spares every read a call to
+        // the TLS resolver.
+        static thread_local __attribute__((tls_model("initial-exec"))) unsigned slot = ~0u;
+        if (Q_UNLIKELY(slot == ~0u))
+            slot = next.fetch_add(1, std::memory_order_relaxed) & 0x7fffffffu;
+        return slot;
+    }
+
+    ReaderSlot &readerSlot(qlonglong rank) const
+    {
+        return readers[size_t(rank) * size_t(slotCount) + threadSlot() % unsigned(slotCount)];
+    }
+
+    // Takes the buffer for writing: the exclusive lock keeps out epochs and
+    // other writers, the flag and the wait for every reader counter to drop
+    // keep out one-call readers.
+    void beginWrite(qlonglong rank)
+    {
+        Rank &r = ranks[rank];
+        r.lock.lock();
+        r.writing.store(1, std::memory_order_seq_cst);
+        ReaderSlot *counters = readers.get() + size_t(rank) * size_t(slotCount);
+        for (int i = 0; i < slotCount; ++i) {
+            while (counters[i].count.load(std::memory_order_seq_cst) != 0)
+                std::this_thread::yield();
+        }
+    }
+
+    void endWrite(qlonglong rank)
+    {
+        Rank &r = ranks[rank];
+        r.writing.store(0, std::memory_order_release);
+        r.lock.unlock();
+    }
 
     bool validRank(qlonglong rank) const { return rank >= 0 && rank < rankCount; }
     bool holdsEpoch(qlonglong rank) const
@@ -61,6 +114,8 @@ public:
     qlonglong rankCount = 0;
     std::atomic<qlonglong> objectSize{0};
     std::unique_ptr<Rank[]> ranks;
+    int slotCount = 1;
+    std::unique_ptr<ReaderSlot[]> readers;
 };
 
 namespace {
@@ -74,9 +129,20 @@ void access(qthDistributedBufferManagerPrivate *d, qlonglong rank, F &&f)
     if (d->holdsEpoch(rank)) {
         f(r.buffer);
     } else if (Write) {
-        std::unique_lock<std::shared_mutex> locker(r.lock);
+        d->beginWrite(rank);
         f(r.buffer);
+        d->endWrite(rank);
     } else {
+        // Announce, then look for a writer: with both sides sequentially
+        // consistent, either the writer sees our count or we see its flag.
+        auto &slot = d->readerSlot(rank);
+        slot.count.fetch_add(1, std::memory_order_seq_cst);
+        if (r.writing.load(std::memory_order_seq_cst) == 0) {
+            f(r.buffer);
+            slot.count.fetch_sub(1, std::memory_order_release);
+            return;
+        }
+        slot.count.fetch_sub(1, std::memory_order_release);
         std::shared_lock<std::shared_mutex> locker(r.lock);
         f(r.buffer);
     }
@@ -90,6 +156,10 @@ qthDistributedBufferManager::qthDistributedBufferManager(zebDistributedCommunica
     d->communicator = communicator;
     d->rankCount = communicator ? communicator->size() : 1;
     d->ranks.reset(new qthDistributedBufferManagerPrivate::Rank[size_t(d->rankCount)]);
+    // About one counter per reading rank thread; more would only lengthen
+    // every writer's scan.
+    d->slotCount = int(std::max<qlonglong>(1, std::min<qlonglong>(d->rankCount, 16)));
+    d->readers.reset(new qthDistributedBufferManagerPrivate::ReaderSlot[size_t(d->rankCount) * size_t(d->slotCount)]);
 }
 
 qthDistributedBufferManager::~qthDistributedBufferManager()
@@ -184,7 +254,7 @@ void qthDistributedBufferManager::wlock(qlonglong wid)
     // The flag goes up only once the lock is held, so the epoch and its
     // holder are recorded together.
     auto &r = d->ranks[wid];
-    r.lock.lock();
+    d->beginWrite(wid);
     r.flag.fetch_add(1, std::memory_order_acq_rel);
     heldEpochs.append({d, wid, true});
 }
@@ -205,7 +275,7 @@ void qthDistributedBufferManager::unlock(qlonglong wid)
     auto &r = d->ranks[wid];
     r.flag.fetch_sub(1, std::memory_order_acq_rel);
     if (write)
-        r.lock.unlock();
+        d->endWrite(wid);
     else
         r.lock.unlock_shared();
 }
@@ -251,7 +321,10 @@ void qthDistributedBufferManager::get(qint32 from, qlonglong position, void *arr
     }
     const qlonglong size = d->objectSize.load(std::memory_order_relaxed);
     access<false>(d, from, [&](char *buffer) {
-        if (buffer)
+        // One eight-byte element, the common case, copies inline.
+        if (buffer && count * size == qlonglong(sizeof(quint64)))
+            std::memcpy(array, buffer + position * size, sizeof(quint64));
+        else if (buffer)
             std::memcpy(array, buffer + position * size, size_t(count * size));
         else
             zebLogError() << "qthDistributedBufferManager::get(qint32, qlonglong, void*, qlonglong): rank" << from
@@ -352,6 +425,13 @@ bool qthDistributedBufferManager::compareAndSwap(qint32 dest, qlonglong position
     // The operation manager's mutex serialises all compare-and-swaps.
     return operationManager->compareAndSwap(buffer + position * d->objectSize.load(std::memory_order_relaxed),
                                             array, compare);
+}
+
+void *qthDistributedBufferManager::directBuffer(qint32 rank)
+{
+    // Set by the collective allocation, whose closing barrier orders it
+    // before any read here.
+    return d->validRank(rank) ? d->ranks[rank].buffer : nullptr;
 }
 
 bool qthDistributedBufferManager::canHandleOperationManager()

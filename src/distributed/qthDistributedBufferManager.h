@@ -39,6 +39,7 @@ public:
     void mulAssign(qint32 dest, qlonglong position, void *array, qlonglong count) override;
     void divAssign(qint32 dest, qlonglong position, void *array, qlonglong count) override;
     bool compareAndSwap(qint32 dest, qlonglong position, void *array, void *compare) override;
+    void *directBuffer(qint32 rank) override;
 
     bool canHandleOperationManager() override;
 

@@ -133,6 +133,10 @@ public:
         m_local = newLocal;
         m_localCount = newCount;
         m_firstId = m_mapper->firstIndex(m_wid);
+        // The epoch, if any, was taken on the old buffers: remote reads go
+        // through the buffer manager again.
+        m_remote.clear();
+        refreshFastPath();
         barrier();
     }
 
@@ -141,6 +145,11 @@ public:
         if (m_bufferManager)
             m_bufferManager->rlock();
         m_locked = true;
+        // Every rank now holds its read lock until the collective unlock(),
+        // so no rank's block changes before then: remote reads may load
+        // straight from the owners' memory where the manager shares it.
+        collectRemoteBlocks();
+        refreshFastPath();
     }
 
     void wlock()
@@ -148,13 +157,17 @@ public:
         if (m_bufferManager)
             m_bufferManager->wlock();
         m_locked = true;
+        m_remote.clear();
+        refreshFastPath();
     }
 
     void unlock()
     {
+        m_remote.clear();
         if (m_bufferManager)
             m_bufferManager->unlock();
         m_locked = false;
+        refreshFastPath();
     }
 
     bool isLocked() const { return m_locked; }
@@ -167,16 +180,12 @@ public:
 
     T at(const qlonglong &index) const
     {
-        // The own block is tested first and inline: a local read inside a
-        // lock epoch costs a compare and a load.
+        // Inline only the own block inside a lock epoch: one compare and one
+        // load, so that loops over at() stay tight; all else is out of line.
         const qlonglong local = index - m_firstId;
-        if (quint64(local) < quint64(m_localCount)) {
-            if (m_locked)
-                return m_local[local];
-            m_bufferManager->get(m_wid, local, &m_readValue, 1);
-            return m_readValue;
-        }
-        return remoteAt(index);
+        if (Q_LIKELY(quint64(local) < quint64(m_fastCount)))
+            return m_fastBase[local];
+        return slowAt(index);
     }
 
     T operator[](const qlonglong &index) const { return at(index); }
@@ -186,6 +195,10 @@ public:
     void setAt(const qlonglong &index, const T &value)
     {
         const qlonglong local = index - m_firstId;
+        if (quint64(local) < quint64(m_fastCount)) {
+            m_fastBase[local] = value;
+            return;
+        }
         if (quint64(local) < quint64(m_localCount)) {
             if (m_locked)
                 m_local[local] = value;
@@ -316,6 +329,66 @@ public:
 private:
     zebDistributedArray &operator=(const zebDistributedArray &) = delete;
 
+    // One rank's block for the direct reads of a read epoch.
+    struct RemoteBlock
+    {
+        qlonglong first;
+        qlonglong count;
+        const T *base;
+    };
+
+    Q_NEVER_INLINE T slowAt(qlonglong index) const
+    {
+        const qlonglong local = index - m_firstId;
+        if (quint64(local) < quint64(m_localCount)) {
+            if (m_locked)
+                return m_local[local];
+            m_bufferManager->get(m_wid, local, &m_readValue, 1);
+            return m_readValue;
+        }
+        if (!m_remote.empty() && quint64(index) < quint64(m_size)) {
+            // Blocks ordered by first id; empty ranks repeat the next first
+            // id, and upper_bound lands past them on the rank that owns it.
+            auto it = std::upper_bound(m_remote.begin(), m_remote.end(), index,
+                                       [](qlonglong id, const RemoteBlock &b) { return id < b.first; });
+            if (it != m_remote.begin()) {
+                const RemoteBlock &b = *(it - 1);
+                const qlonglong position = index - b.first;
+                if (quint64(position) < quint64(b.count))
+                    return b.base[position];
+            }
+        }
+        return remoteAt(index);
+    }
+
+    // Direct addresses of all ranks' blocks, or none where one rank's block
+    // is out of reach (the manager does not share its memory).
+    void collectRemoteBlocks()
+    {
+        m_remote.clear();
+        if (!m_bufferManager || !m_comm)
+            return;
+        const int ranks = int(m_mapper->rankCount());
+        m_remote.reserve(size_t(ranks));
+        for (int r = 0; r < ranks; ++r) {
+            const qlonglong count = r == m_wid ? m_localCount : m_mapper->count(r);
+            const T *base = static_cast<const T *>(m_bufferManager->directBuffer(qint32(r)));
+            if (count > 0 && !base) {
+                m_remote.clear();
+                return;
+            }
+            m_remote.push_back({m_mapper->firstIndex(r), count > 0 ? count : 0, base});
+        }
+    }
+
+    // The inline path of at() and setAt() sees the own block only inside an
+    // epoch; outside, its count is zero and every access takes the slow path.
+    void refreshFastPath()
+    {
+        m_fastBase = m_locked ? m_local : nullptr;
+        m_fastCount = m_locked && m_local ? m_localCount : 0;
+    }
+
     T remoteAt(qlonglong index) const
     {
         if (!valid(index, 1, "at"))
@@ -351,6 +424,7 @@ private:
         release(m_bufferManager, m_local, m_localCount);
         allocate(m_mapper, m_bufferManager, m_local, m_localCount);
         m_firstId = m_mapper->firstIndex(m_wid);
+        refreshFastPath();
     }
 
     // Whether the mapping places ids at all; the same answer on every rank,
@@ -398,6 +472,10 @@ private:
         bufferManager = nullptr;
         local = nullptr;
         count = 0;
+        if (&local == &m_local) {
+            m_remote.clear();
+            refreshFastPath();
+        }
     }
 
     // Ids and ranges outside the array would reach past a rank's buffer:
@@ -439,11 +517,15 @@ private:
             m_cache->invalidate(index, count);
     }
 
+    // Read by every at(): first on their own cache line together.
+    T *m_fastBase = nullptr;
+    qlonglong m_fastCount = 0;
+    qlonglong m_firstId = 0;
     T *m_local = nullptr;
     qlonglong m_localCount = 0;
     mutable T m_readValue = T();
     Cache *m_cache = nullptr;
     zebDistributedBufferManager *m_bufferManager = nullptr;
     bool m_locked = false;
-    qlonglong m_firstId = 0;
+    std::vector<RemoteBlock> m_remote;
 };

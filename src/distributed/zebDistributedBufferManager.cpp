@@ -1,3 +1,8 @@
 #include "zebDistributedBufferManager.h"
 
 zebDistributedBufferManager::~zebDistributedBufferManager() = default;
+
+void *zebDistributedBufferManager::directBuffer(qint32)
+{
+    return nullptr;
+}

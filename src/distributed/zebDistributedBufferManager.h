@@ -42,6 +42,11 @@ public:
     virtual void divAssign(qint32 dest, qlonglong position, void *array, qlonglong count) = 0;
     virtual bool compareAndSwap(qint32 dest, qlonglong position, void *array, void *compare) = 0;
 
+    // The start of rank's buffer where all ranks share one address space,
+    // else null. Plain loads from it are sound only while a read epoch on
+    // that buffer is open and nobody writes it.
+    virtual void *directBuffer(qint32 rank);
+
     // True on the one rank that installs and deletes the shared operation manager.
     virtual bool canHandleOperationManager() = 0;
 

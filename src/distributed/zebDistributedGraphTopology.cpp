@@ -10,6 +10,9 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <cstring>
+#include <initializer_list>
+#include <thread>
 
 using LongArray = zebDistributedArray<qlonglong>;
 
@@ -281,12 +284,28 @@ void zebDistributedGraphTopology::assemble()
     m_neighbour_count->clearCache();
     m_vertex_to_edge->clearCache();
     m_edge_count->clearCache();
-    m_dd.own_map.clear();
-    m_dd.cross_map.clear();
-    m_dd.foreign_map.clear();
+    // The recorded edges are spent. Releasing their nodes costs as much as
+    // the decomposition build on few ranks, so a large set of them is
+    // released beside it.
+    IdMap spent[3];
+    spent[0].swap(m_dd.own_map);
+    spent[1].swap(m_dd.cross_map);
+    spent[2].swap(m_dd.foreign_map);
+    constexpr int ThreadedKeys = 4096;
+    std::thread releaser;
+    if (spent[0].size() + spent[1].size() + spent[2].size() >= ThreadedKeys)
+        releaser = std::thread([&spent] {
+            for (IdMap &m : spent)
+                m.clear();
+        });
+    else
+        for (IdMap &m : spent)
+            m.clear();
     m_assembled = true;
     barrier();
     assembleDomainDecompositionFeatures();
+    if (releaser.joinable())
+        releaser.join();
 }
 
 void zebDistributedGraphTopology::rlock()
@@ -488,10 +507,316 @@ void zebDistributedGraphTopology::buildDomainDecompositionData()
     barrier();
 }
 
+namespace {
+
+using IdVector = std::vector<qlonglong>;
+
+// Copies the concatenation of runs into a table in one allocation.
+void fillTable(zebArray<qlonglong, 0> &table, std::initializer_list<const IdVector *> runs)
+{
+    qlonglong total = 0;
+    for (const IdVector *r : runs)
+        total += qlonglong(r->size());
+    table.clear();
+    table.resize(total);
+    if (total == 0)
+        return;
+    qlonglong *out = table.data();
+    for (const IdVector *r : runs) {
+        if (!r->empty())
+            std::memcpy(out, r->data(), r->size() * sizeof(qlonglong));
+        out += r->size();
+    }
+}
+
+bool strictlyAscending(const qlonglong *b, const qlonglong *e)
+{
+    return std::adjacent_find(b, e, [](qlonglong x, qlonglong y) { return x >= y; }) == e;
+}
+
+} // namespace
+
+// The tables of buildDomainDecompositionMaps() followed by
+// buildDomainDecompositionData(), produced straight from the compressed rows:
+// the interior and interface rows never pass through ordered maps of ordered
+// sets, which were built only to be flattened and released. The rows keep the
+// two-step order: interior vertices, halo vertices, interface vertices, then
+// the halo-to-halo entries.
+void zebDistributedGraphTopology::buildDomainDecomposition()
+{
+    if (!m_assembled)
+        return;
+    DDData &dd = m_dd;
+    const int ranks = m_comm->size();
+    dd.own_map.clear();
+    dd.cross_map.clear();
+    dd.foreign_map.clear();
+    dd.rank_map.clear();
+    const qlonglong first = m_mapper->firstIndex(m_wid);
+    const qlonglong last = m_mapper->lastIndex(m_wid);
+    const qlonglong *nc = m_neighbour_count->localData();
+    const qlonglong *etv = m_edge_to_vertex->localData();
+
+    // Own rows: the entries up to the block's end. An ascending list keeps a
+    // prefix of itself, so a row is its list position and length; other
+    // lists are sorted into a side buffer with the position of each id's
+    // first occurrence (its entry number follows), and the row points there
+    // with a negative start.
+    struct Rows
+    {
+        IdVector ids, start, length, listStart;
+        qlonglong entries = 0;
+        void add(qlonglong v, qlonglong s, qlonglong n, qlonglong list)
+        {
+            ids.push_back(v);
+            start.push_back(s);
+            length.push_back(n);
+            listStart.push_back(list);
+            entries += n;
+        }
+    } own, iface;
+    own.ids.reserve(size_t(std::max<qlonglong>(0, last - first + 1)));
+    own.start.reserve(own.ids.capacity());
+    own.length.reserve(own.ids.capacity());
+    IdVector sideValues, sidePos;
+    std::vector<std::pair<qlonglong, qlonglong>> haloPairs; // (halo vertex, own vertex)
+    std::vector<std::pair<qlonglong, qlonglong>> scratch;
+    qlonglong pos = 0;
+    for (qlonglong v = first; v <= last; ++v) {
+        const qlonglong c = nc[v - first];
+        if (c <= 0)
+            continue;
+        const qlonglong *list = etv + pos;
+        const qlonglong listStart = pos;
+        pos += c;
+        if (strictlyAscending(list, list + c)) {
+            const qlonglong kept = std::upper_bound(list, list + c, last) - list;
+            for (const qlonglong *u = list; u != list + kept && *u < first; ++u)
+                haloPairs.emplace_back(*u, v);
+            if (kept < c)
+                iface.add(v, listStart, kept, listStart);
+            else
+                own.add(v, listStart, kept, listStart);
+            continue;
+        }
+        scratch.clear();
+        bool interface = false;
+        for (qlonglong i = 0; i < c; ++i) {
+            if (list[i] <= last)
+                scratch.emplace_back(list[i], listStart + i);
+            else
+                interface = true;
+        }
+        std::sort(scratch.begin(), scratch.end());
+        scratch.erase(std::unique(scratch.begin(), scratch.end(),
+                                  [](const auto &x, const auto &y) { return x.first == y.first; }),
+                      scratch.end());
+        const qlonglong side = -1 - qlonglong(sideValues.size());
+        for (const auto &x : scratch) {
+            sideValues.push_back(x.first);
+            sidePos.push_back(x.second);
+            if (x.first < first)
+                haloPairs.emplace_back(x.first, v);
+        }
+        (interface ? iface : own).add(v, side, qlonglong(scratch.size()), listStart);
+    }
+    const IdVector &ownIds = own.ids;
+    const IdVector &ifaceIds = iface.ids;
+
+    // Halo rows: for each earlier-rank neighbour, the own vertices joined to it.
+    std::sort(haloPairs.begin(), haloPairs.end());
+    IdVector haloIds, haloOffsets, haloEntries;
+    haloEntries.reserve(haloPairs.size());
+    for (const auto &x : haloPairs) {
+        if (haloIds.empty() || haloIds.back() != x.first) {
+            haloIds.push_back(x.first);
+            haloOffsets.push_back(qlonglong(haloEntries.size()));
+        }
+        haloEntries.push_back(x.second);
+    }
+    haloPairs = {};
+
+    // Rows by vertex, in key order: the halo, then the own vertices. A node
+    // per row makes it the costliest table, and it needs nothing but the row
+    // ids: a large one is built on a helper thread while the entries are laid
+    // out, the halo lists fetched and the entries numbered.
+    QMap<qlonglong, qlonglong> rowOfVertex;
+    const qlonglong ownRows = qlonglong(ownIds.size());
+    const qlonglong haloRows = qlonglong(haloIds.size());
+    auto buildRowOfVertex = [&] {
+        for (qlonglong h = 0; h < haloRows; ++h)
+            rowOfVertex.insert(rowOfVertex.cend(), haloIds[size_t(h)], ownRows + h);
+        size_t a = 0, b = 0;
+        const qlonglong ifaceRow = ownRows + haloRows;
+        while (a < ownIds.size() || b < ifaceIds.size()) {
+            if (b == ifaceIds.size() || (a < ownIds.size() && ownIds[a] < ifaceIds[b])) {
+                rowOfVertex.insert(rowOfVertex.cend(), ownIds[a], qlonglong(a));
+                ++a;
+            } else {
+                rowOfVertex.insert(rowOfVertex.cend(), ifaceIds[b], ifaceRow + qlonglong(b));
+                ++b;
+            }
+        }
+    };
+    constexpr qlonglong ThreadedRows = 4096;
+    std::thread rowOfVertexBuilder;
+    if (ownRows + haloRows + qlonglong(ifaceIds.size()) >= ThreadedRows)
+        rowOfVertexBuilder = std::thread(buildRowOfVertex);
+    else
+        buildRowOfVertex();
+
+    // The halo vertices' lists live on other ranks: fetch each once and derive
+    // from it the ranks sharing the vertex, its halo-to-halo entries and the
+    // positions of the own vertices in it.
+    std::vector<IdVector> rankLists(static_cast<size_t>(ranks));
+    IdVector haloPos(haloEntries.size(), -1), foreignEntries, buffer, halo;
+    m_neighbour_count->rlock();
+    m_vertex_to_edge->rlock();
+    m_edge_to_vertex->rlock();
+    for (size_t h = 0; h < haloIds.size(); ++h) {
+        const qlonglong u = haloIds[h];
+        const qlonglong o = m_mapper->owner(u);
+        const qlonglong s = m_vertex_to_edge->at(u);
+        qlonglong c = m_neighbour_count->at(u);
+        buffer.resize(size_t(std::max<qlonglong>(0, c)));
+        if (c > 0)
+            m_edge_to_vertex->copyIntoArray(s, buffer.data(), c);
+        buffer.resize(size_t(std::max<qlonglong>(0, c)));
+        bool inHalo = false;
+        halo.clear();
+        for (qlonglong w : buffer) {
+            const qlonglong ou = w >= first && w <= last ? m_wid : m_mapper->owner(w);
+            if (ou != m_wid && o <= ou && (rankLists[size_t(ou)].empty() || rankLists[size_t(ou)].back() != u))
+                rankLists[size_t(ou)].push_back(u);
+            if (w < first && std::binary_search(haloIds.begin(), haloIds.end(), w)) {
+                inHalo = true;
+                if (w != u)
+                    halo.push_back(w);
+            }
+        }
+        if (inHalo) {
+            std::sort(halo.begin(), halo.end());
+            halo.erase(std::unique(halo.begin(), halo.end()), halo.end());
+            foreignEntries.insert(foreignEntries.end(), halo.begin(), halo.end());
+            auto it = dd.foreign_map.insert(dd.foreign_map.end(), u, std::set<qlonglong>());
+            it.value().insert(halo.begin(), halo.end());
+        }
+        const size_t rowEnd = h + 1 < haloIds.size() ? size_t(haloOffsets[h + 1]) : haloEntries.size();
+        const bool ascending = strictlyAscending(buffer.data(), buffer.data() + buffer.size());
+        for (size_t j = size_t(haloOffsets[h]); j < rowEnd; ++j) {
+            const qlonglong v = haloEntries[j];
+            auto at = ascending ? std::lower_bound(buffer.begin(), buffer.end(), v) : std::find(buffer.begin(), buffer.end(), v);
+            if (at != buffer.end() && *at == v)
+                haloPos[j] = s + qlonglong(at - buffer.begin());
+        }
+    }
+    m_neighbour_count->unlock();
+    m_vertex_to_edge->unlock();
+    m_edge_to_vertex->unlock();
+
+    // Interface vertices are shared with their own rank and every later rank
+    // they reach.
+    for (size_t i = 0; i < ifaceIds.size(); ++i) {
+        const qlonglong v = ifaceIds[i];
+        const qlonglong *list = etv + iface.listStart[i];
+        const qlonglong c = nc[v - first];
+        for (qlonglong j = 0; j < c; ++j) {
+            const qlonglong w = list[j];
+            if (w <= last)
+                continue;
+            IdVector &l = rankLists[size_t(m_mapper->owner(w))];
+            if (l.empty() || l.back() != v)
+                l.push_back(v);
+        }
+    }
+    for (int r = 0; r < ranks; ++r) {
+        if (r == m_wid) {
+            if (!ifaceIds.empty())
+                dd.rank_map[r] = std::set<qlonglong>(ifaceIds.begin(), ifaceIds.end());
+        } else if (!rankLists[size_t(r)].empty()) {
+            dd.rank_map[r] = std::set<qlonglong>(rankLists[size_t(r)].begin(), rankLists[size_t(r)].end());
+        }
+    }
+
+    dd.own_count = ownRows;
+    dd.cross_count = haloRows + qlonglong(ifaceIds.size());
+
+    // The tables in row order: interior, halo, interface rows, then the
+    // halo-to-halo entries after the last offset.
+    const qlonglong rows = ownRows + haloRows + qlonglong(ifaceIds.size());
+    const qlonglong haloBase = own.entries;
+    const qlonglong ifaceBase = haloBase + qlonglong(haloEntries.size());
+    dd.row_offsets.clear();
+    dd.row_offsets.resize(rows + 1);
+    dd.row_entries.clear();
+    dd.row_entries.resize(ifaceBase + iface.entries + qlonglong(foreignEntries.size()));
+    qlonglong *offsets = dd.row_offsets.data();
+    qlonglong *entries = dd.row_entries.data();
+    qlonglong off = 0;
+    auto layOut = [&](const Rows &r) {
+        for (size_t i = 0; i < r.ids.size(); ++i) {
+            *offsets++ = off;
+            const qlonglong n = r.length[i], st = r.start[i];
+            const qlonglong *from = st >= 0 ? etv + st : sideValues.data() + (-1 - st);
+            if (n > 0)
+                std::memcpy(entries + off, from, size_t(n) * sizeof(qlonglong));
+            off += n;
+        }
+    };
+    layOut(own);
+    for (size_t h = 0; h < haloIds.size(); ++h)
+        *offsets++ = haloBase + haloOffsets[h];
+    if (!haloEntries.empty())
+        std::memcpy(entries + haloBase, haloEntries.data(), haloEntries.size() * sizeof(qlonglong));
+    off = ifaceBase;
+    layOut(iface);
+    *offsets = off;
+    if (!foreignEntries.empty())
+        std::memcpy(entries + off, foreignEntries.data(), foreignEntries.size() * sizeof(qlonglong));
+    fillTable(dd.row_ids, {&ownIds, &haloIds, &ifaceIds});
+    qlonglong total = dd.row_entries.size();
+
+    std::vector<qlonglong> totals(size_t(ranks), 0);
+    m_comm->gather(&total, totals.data(), 1, 0, true);
+    releaseMapper(dd.entry_mapper);
+    dd.entry_mapper = newEdgeMapper(totals);
+    dd.entry_mapper->ref();
+    qlonglong next = dd.entry_mapper->firstIndex(m_wid);
+
+    delete dd.entry_numbers;
+    const qlonglong e = m_edge_to_vertex->size();
+    dd.entry_numbers = e > 0 ? new LongArray(e, m_edge_to_vertex->mapper()) : new LongArray(0);
+    dd.entry_numbers->fill(-1);
+    // Own positions are written in place; other ranks write only into the
+    // lists of their halo vertices, which are other positions.
+    qlonglong *numbers = dd.entry_numbers->localData();
+    auto number = [&](const Rows &r) {
+        for (size_t i = 0; i < r.ids.size(); ++i) {
+            const qlonglong n = r.length[i], st = r.start[i];
+            if (st >= 0) {
+                for (qlonglong j = 0; j < n; ++j)
+                    numbers[st + j] = next++;
+            } else {
+                const qlonglong *p = sidePos.data() + (-1 - st);
+                for (qlonglong j = 0; j < n; ++j)
+                    numbers[p[j]] = next++;
+            }
+        }
+    };
+    number(own);
+    for (qlonglong p : haloPos)
+        if (p >= 0)
+            dd.entry_numbers->setAt(p, next++);
+    number(iface);
+    if (rowOfVertexBuilder.joinable())
+        rowOfVertexBuilder.join();
+    dd.row_of_vertex.swap(rowOfVertex);
+    barrier();
+}
+
 void zebDistributedGraphTopology::assembleDomainDecompositionFeatures()
 {
-    buildDomainDecompositionMaps();
-    buildDomainDecompositionData();
+    buildDomainDecomposition();
     // Interface vertices over all ranks.
     if (m_assembled) {
         qlonglong mine = m_dd.rank_map.value(m_wid).size();

@@ -162,6 +162,9 @@ private:
     // on every rank when the file is refused.
     bool readRows(const QString &filename, GraphFile format, bool withValues, zebDistributedGraphReader &reader);
     void finishRead();
+    // The decomposition tables in one pass over the compressed rows, leaving
+    // them as the two-step build (maps, then data) leaves them.
+    void buildDomainDecomposition();
     zebDistributedMapper *newEdgeMapper(const std::vector<qlonglong> &perRank) const;
 
     bool m_assembled = false;

@@ -1,5 +1,7 @@
 #include "zebDistributedResourceManager.h"
 
+#include "zebDistributedBatchCommand.h"
+
 #include <zebLog.h>
 
 #include <QCoreApplication>
@@ -57,4 +59,72 @@ QString zebDistributedResourceManager::writeWrapperScript(const QString &applica
         return QString();
     }
     return script.fileName();
+}
+
+bool zebDistributedResourceManager::appendJobProgram(const QVariantMap &document, QStringList *arguments,
+                                                     QString *wrapper)
+{
+    if (document.contains(QStringLiteral("script"))) {
+        *arguments << document.value(QStringLiteral("script")).toString();
+    } else if (document.contains(QStringLiteral("application"))) {
+        *wrapper = writeWrapperScript(document.value(QStringLiteral("application")).toString());
+        if (wrapper->isEmpty())
+            return false;
+        *arguments << *wrapper;
+    } else {
+        zebLogError() << "no script and no application";
+        return false;
+    }
+    return true;
+}
+
+void zebDistributedResourceManager::appendQueue(const QVariantMap &document, QStringList *arguments)
+{
+    if (document.contains(QStringLiteral("queue")))
+        *arguments << QStringLiteral("-q") << document.value(QStringLiteral("queue")).toString();
+}
+
+void zebDistributedResourceManager::appendOptions(const QVariantMap &document, QStringList *arguments)
+{
+    if (document.contains(QStringLiteral("options")))
+        *arguments << zebDistributedBatchCommand::splitOptions(document.value(QStringLiteral("options")).toString());
+}
+
+bool zebDistributedResourceManager::runSubmission(zebDistributedBatchCommand &command, const QString &wrapper)
+{
+    const bool ran = command.run(true);
+    if (!wrapper.isEmpty())
+        QFile::remove(wrapper);
+    if (!ran)
+        return false;
+    zebLogDebug() << command.output();
+    return true;
+}
+
+bool zebDistributedResourceManager::acceptJobId(const QString &jobid, const char *message, const QString &output)
+{
+    if (jobid.isEmpty()) {
+        zebLogError() << message << output;
+        return false;
+    }
+    m_submitted.insert(jobid);
+    return true;
+}
+
+bool zebDistributedResourceManager::deleteSubmittedJob(const QString &program, const QString &name,
+                                                       const QString &jobid)
+{
+    if (!m_submitted.contains(jobid)) {
+        zebLogError() << "Unknown job to delete" << jobid;
+        return false;
+    }
+    zebDistributedBatchCommand command(program, {jobid});
+    command.setMessages(QStringLiteral("Unable to launch ") + name + QStringLiteral(" command"),
+                        QStringLiteral("Unable to complete ") + name + QStringLiteral(" command"),
+                        QStringLiteral("Error running ") + name + QStringLiteral(" :"));
+    if (!command.run(true))
+        return false;
+    zebLogDebug() << command.output();
+    m_submitted.remove(jobid);
+    return true;
 }

@@ -4,8 +4,12 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
+
+class zebDistributedBatchCommand;
 
 // The interface of a batch-system adapter of the cluster server: the status
 // document of the cluster, the submission of a job described by a submit
@@ -43,4 +47,31 @@ protected:
     // The application's command line with a relative program made absolute
     // against the server program's directory.
     static QString absoluteApplication(const QString &application);
+
+    // Appends what the job runs to arguments: the document's "script" as it
+    // is, or a new wrapper script for its "application", whose path is then
+    // also left in *wrapper. False (after an error) when the document names
+    // neither or the wrapper script cannot be written.
+    static bool appendJobProgram(const QVariantMap &document, QStringList *arguments, QString *wrapper);
+    // Appends "-q" and the document's "queue" when it names one.
+    static void appendQueue(const QVariantMap &document, QStringList *arguments);
+    // Appends the document's "options", split as a command line.
+    static void appendOptions(const QVariantMap &document, QStringList *arguments);
+
+    // Runs a submission command and removes the wrapper script (if any)
+    // afterwards: the batch system keeps its own copy of an accepted script.
+    // False when the command failed; its output is logged otherwise.
+    static bool runSubmission(zebDistributedBatchCommand &command, const QString &wrapper);
+
+    // Records jobid as one this manager submitted. An empty jobid is
+    // refused with message (which names the command) and the command's output.
+    bool acceptJobId(const QString &jobid, const char *message, const QString &output);
+    // Deletes a job this manager submitted by running program with the job id
+    // (name is how the messages call the command) and forgets it. False, and
+    // the command is not run, when the job is not one this manager submitted.
+    bool deleteSubmittedJob(const QString &program, const QString &name, const QString &jobid);
+
+private:
+    // Jobs this manager submitted: the only ones it deletes.
+    QSet<QString> m_submitted;
 };

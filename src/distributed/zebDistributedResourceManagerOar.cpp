@@ -9,14 +9,11 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QRegularExpression>
-#include <QSet>
 #include <QVariantList>
 
 class zebDistributedResourceManagerOarPrivate
 {
 public:
-    // Jobs this manager submitted: the only ones it deletes.
-    QSet<QString> submitted;
     // Wrapper scripts of submitted jobs, removed with their job.
     QHash<QString, QString> scripts;
 };
@@ -136,41 +133,27 @@ QString zebDistributedResourceManagerOar::submit(QString input)
         resource += QStringLiteral(",walltime=") + document.value(QStringLiteral("walltime")).toString();
     arguments << QStringLiteral("-l") << resource;
 
-    if (document.contains(QStringLiteral("script"))) {
-        arguments << document.value(QStringLiteral("script")).toString();
-    } else if (document.contains(QStringLiteral("application"))) {
-        // OAR runs the script from its path when the job starts, so it stays until the job is deleted.
-        wrapper = writeWrapperScript(document.value(QStringLiteral("application")).toString());
-        if (wrapper.isEmpty())
-            return QStringLiteral("ERROR");
-        arguments << wrapper;
-    } else {
-        zebLogError() << "no script and no application";
+    // OAR runs a wrapper script from its path when the job starts, so it stays until the job is deleted.
+    if (!appendJobProgram(document, &arguments, &wrapper))
         return QStringLiteral("ERROR");
-    }
-    if (document.contains(QStringLiteral("queue")))
-        arguments << QStringLiteral("-q") << document.value(QStringLiteral("queue")).toString();
-    if (document.contains(QStringLiteral("options")))
-        arguments << zebDistributedBatchCommand::splitOptions(document.value(QStringLiteral("options")).toString());
+    appendQueue(document, &arguments);
+    appendOptions(document, &arguments);
 
     zebLogDebug() << "oarsub" << arguments;
     zebDistributedBatchCommand oarsub(QStringLiteral("oarsub"), arguments);
     oarsub.setMessages(QStringLiteral("Unable to launch oarsub command"),
                        QStringLiteral("Unable to completed oarsub command"), QStringLiteral("Error running oarsub :"));
     static const QRegularExpression jobId(QStringLiteral("OAR_JOB_ID=(\\d+)"));
-    const QRegularExpressionMatch match = oarsub.run(true) ? jobId.match(oarsub.output()) : QRegularExpressionMatch();
-    if (!match.hasMatch()) {
-        if (oarsub.outcome() == zebDistributedBatchCommand::Succeeded) {
-            zebLogError() << "zebDistributedResourceManagerOar::submit(QString): no OAR_JOB_ID= in the output of oarsub"
-                          << oarsub.output();
-        }
+    const bool ran = oarsub.run(true);
+    const QString id = ran ? jobId.match(oarsub.output()).captured(1) : QString();
+    if (!ran
+        || !acceptJobId(id, "zebDistributedResourceManagerOar::submit(QString): no OAR_JOB_ID= in the output of oarsub",
+                        oarsub.output())) {
         if (!wrapper.isEmpty())
             QFile::remove(wrapper);
         return QStringLiteral("ERROR");
     }
-    const QString id = match.captured(1);
     zebLogDebug() << id;
-    d->submitted.insert(id);
     if (!wrapper.isEmpty())
         d->scripts.insert(id, wrapper);
     return id;
@@ -178,17 +161,8 @@ QString zebDistributedResourceManagerOar::submit(QString input)
 
 QString zebDistributedResourceManagerOar::deljob(QString jobid)
 {
-    if (!d->submitted.contains(jobid)) {
-        zebLogError() << "Unknown job to delete" << jobid;
+    if (!deleteSubmittedJob(QStringLiteral("oardel"), QStringLiteral("oardel"), jobid))
         return QStringLiteral("ERROR");
-    }
-    zebDistributedBatchCommand oardel(QStringLiteral("oardel"), {jobid});
-    oardel.setMessages(QStringLiteral("Unable to launch oardel command"),
-                       QStringLiteral("Unable to complete oardel command"), QStringLiteral("Error running oardel :"));
-    if (!oardel.run(true))
-        return QStringLiteral("ERROR");
-    zebLogDebug() << oardel.output();
-    d->submitted.remove(jobid);
     const QString script = d->scripts.take(jobid);
     if (!script.isEmpty())
         QFile::remove(script);

@@ -4,19 +4,11 @@
 
 #include <zebLog.h>
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
 #include <QVariantList>
-
-class zebDistributedResourceManagerSlurmPrivate
-{
-public:
-    // Jobs this manager submitted: the only ones it deletes.
-    QSet<QString> submitted;
-};
 
 namespace {
 
@@ -67,15 +59,9 @@ QString jobState(const QString &state)
 
 } // namespace
 
-zebDistributedResourceManagerSlurm::zebDistributedResourceManagerSlurm()
-    : d(new zebDistributedResourceManagerSlurmPrivate)
-{
-}
+zebDistributedResourceManagerSlurm::zebDistributedResourceManagerSlurm() = default;
 
-zebDistributedResourceManagerSlurm::~zebDistributedResourceManagerSlurm()
-{
-    delete d;
-}
+zebDistributedResourceManagerSlurm::~zebDistributedResourceManagerSlurm() = default;
 
 QByteArray zebDistributedResourceManagerSlurm::statusDocument(const QString &sinfoOutput,
                                                              const QString &squeueOutput)
@@ -193,58 +179,30 @@ QString zebDistributedResourceManagerSlurm::submit(QString input)
     if (!queue.isEmpty())
         arguments << QStringLiteral("--partition=") + queue;
     // sbatch stops reading options at the script: what follows it goes to the script.
-    if (document.contains(QStringLiteral("options")))
-        arguments << zebDistributedBatchCommand::splitOptions(document.value(QStringLiteral("options")).toString());
+    appendOptions(document, &arguments);
 
     QString wrapper;
-    if (document.contains(QStringLiteral("script"))) {
-        arguments << document.value(QStringLiteral("script")).toString();
-    } else if (document.contains(QStringLiteral("application"))) {
-        wrapper = writeWrapperScript(document.value(QStringLiteral("application")).toString());
-        if (wrapper.isEmpty())
-            return QStringLiteral("ERROR");
-        arguments << wrapper;
-    } else {
-        zebLogError() << "no script and no application";
+    if (!appendJobProgram(document, &arguments, &wrapper))
         return QStringLiteral("ERROR");
-    }
 
     zebLogDebug() << "sbatch" << arguments;
     zebDistributedBatchCommand sbatch(QStringLiteral("sbatch"), arguments);
     sbatch.setMessages(QStringLiteral("Unable to launch sbatch command"),
                        QStringLiteral("Unable to completed sbatch command"), QStringLiteral("Error running sbatch :"));
-    const bool ran = sbatch.run(true);
     // sbatch keeps its own copy of the script once it has accepted the job.
-    if (!wrapper.isEmpty())
-        QFile::remove(wrapper);
-    if (!ran)
+    if (!runSubmission(sbatch, wrapper))
         return QStringLiteral("ERROR");
-
-    zebLogDebug() << sbatch.output();
     const QStringList lines = sbatch.output().trimmed().split(QLatin1Char('\n'));
     QString jobid = lines.last().trimmed();
     jobid = jobid.section(QLatin1Char(';'), 0, 0).section(QLatin1Char('.'), 0, 0).trimmed();
-    if (jobid.isEmpty()) {
-        zebLogError() << "zebDistributedResourceManagerSlurm::submit(QString): no job id in the output of sbatch"
-                      << sbatch.output();
+    if (!acceptJobId(jobid, "zebDistributedResourceManagerSlurm::submit(QString): no job id in the output of sbatch",
+                     sbatch.output()))
         return QStringLiteral("ERROR");
-    }
-    d->submitted.insert(jobid);
     return jobid;
 }
 
 QString zebDistributedResourceManagerSlurm::deljob(QString jobid)
 {
-    if (!d->submitted.contains(jobid)) {
-        zebLogError() << "Unknown job to delete" << jobid;
-        return QStringLiteral("ERROR");
-    }
-    zebDistributedBatchCommand scancel(QStringLiteral("scancel"), {jobid});
-    scancel.setMessages(QStringLiteral("Unable to launch qcancel command"),
-                        QStringLiteral("Unable to complete qcancel command"), QStringLiteral("Error running qcancel :"));
-    if (!scancel.run(true))
-        return QStringLiteral("ERROR");
-    zebLogDebug() << scancel.output();
-    d->submitted.remove(jobid);
-    return QStringLiteral("OK");
+    return deleteSubmittedJob(QStringLiteral("scancel"), QStringLiteral("qcancel"), jobid) ? QStringLiteral("OK")
+                                                                                           : QStringLiteral("ERROR");
 }

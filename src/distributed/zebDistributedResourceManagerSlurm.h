@@ -2,8 +2,6 @@
 
 #include "zebDistributedResourceManager.h"
 
-class zebDistributedResourceManagerSlurmPrivate;
-
 // The resource manager of a Slurm cluster: sinfo and squeue give the status
 // document, sbatch submits a job and scancel deletes one this manager submitted.
 class ZEBDISTRIBUTED_EXPORT zebDistributedResourceManagerSlurm : public zebDistributedResourceManager
@@ -20,7 +18,4 @@ public:
     // The status document built from the text sinfo and squeue print with
     // the output formats this manager asks them for.
     static QByteArray statusDocument(const QString &sinfoOutput, const QString &squeueOutput);
-
-private:
-    zebDistributedResourceManagerSlurmPrivate *d;
 };

@@ -4,19 +4,10 @@
 
 #include <zebLog.h>
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSet>
 #include <QVariantList>
-
-class zebDistributedResourceManagerTorquePrivate
-{
-public:
-    // Jobs this manager submitted: the only ones it deletes.
-    QSet<QString> submitted;
-};
 
 namespace {
 
@@ -61,15 +52,9 @@ QDomDocument getXML(const QString &program, const QStringList &arguments)
 
 } // namespace
 
-zebDistributedResourceManagerTorque::zebDistributedResourceManagerTorque()
-    : d(new zebDistributedResourceManagerTorquePrivate)
-{
-}
+zebDistributedResourceManagerTorque::zebDistributedResourceManagerTorque() = default;
 
-zebDistributedResourceManagerTorque::~zebDistributedResourceManagerTorque()
-{
-    delete d;
-}
+zebDistributedResourceManagerTorque::~zebDistributedResourceManagerTorque() = default;
 
 QString zebDistributedResourceManagerTorque::submit(QString input)
 {
@@ -103,58 +88,29 @@ QString zebDistributedResourceManagerTorque::submit(QString input)
         arguments << QStringLiteral("-l") << limits;
 
     QString wrapper;
-    if (document.contains(QStringLiteral("script"))) {
-        arguments << document.value(QStringLiteral("script")).toString();
-    } else if (document.contains(QStringLiteral("application"))) {
-        wrapper = writeWrapperScript(document.value(QStringLiteral("application")).toString());
-        if (wrapper.isEmpty())
-            return QStringLiteral("ERROR");
-        arguments << wrapper;
-    } else {
-        zebLogError() << "no script and no application";
+    if (!appendJobProgram(document, &arguments, &wrapper))
         return QStringLiteral("ERROR");
-    }
-    if (document.contains(QStringLiteral("queue")))
-        arguments << QStringLiteral("-q") << document.value(QStringLiteral("queue")).toString();
-    if (document.contains(QStringLiteral("options")))
-        arguments << zebDistributedBatchCommand::splitOptions(document.value(QStringLiteral("options")).toString());
+    appendQueue(document, &arguments);
+    appendOptions(document, &arguments);
 
     zebLogDebug() << "qsub" << arguments;
     zebDistributedBatchCommand qsub(QStringLiteral("qsub"), arguments);
     qsub.setMessages(QStringLiteral("Unable to launch qsub command"), QStringLiteral("Unable to complete qsub command"),
                      QStringLiteral("Error running qsub :"));
-    const bool ran = qsub.run(true);
     // qsub hands a copy of the script to the server once it accepts the job.
-    if (!wrapper.isEmpty())
-        QFile::remove(wrapper);
-    if (!ran)
+    if (!runSubmission(qsub, wrapper))
         return QStringLiteral("ERROR");
-
-    zebLogDebug() << qsub.output();
     const QString jobid = qsub.output().section(QLatin1Char('.'), 0, 0).trimmed();
-    if (jobid.isEmpty()) {
-        zebLogError() << "zebDistributedResourceManagerTorque::submit(QString): no job id in the output of qsub"
-                      << qsub.output();
+    if (!acceptJobId(jobid, "zebDistributedResourceManagerTorque::submit(QString): no job id in the output of qsub",
+                     qsub.output()))
         return QStringLiteral("ERROR");
-    }
-    d->submitted.insert(jobid);
     return jobid;
 }
 
 QString zebDistributedResourceManagerTorque::deljob(QString jobid)
 {
-    if (!d->submitted.contains(jobid)) {
-        zebLogError() << "Unknown job to delete" << jobid;
-        return QStringLiteral("ERROR");
-    }
-    zebDistributedBatchCommand qdel(QStringLiteral("qdel"), {jobid});
-    qdel.setMessages(QStringLiteral("Unable to launch qdel command"), QStringLiteral("Unable to complete qdel command"),
-                     QStringLiteral("Error running qdel :"));
-    if (!qdel.run(true))
-        return QStringLiteral("ERROR");
-    zebLogDebug() << qdel.output();
-    d->submitted.remove(jobid);
-    return QStringLiteral("OK");
+    return deleteSubmittedJob(QStringLiteral("qdel"), QStringLiteral("qdel"), jobid) ? QStringLiteral("OK")
+                                                                                      : QStringLiteral("ERROR");
 }
 
 QByteArray zebDistributedResourceManagerTorque::statusDocument(const QDomDocument &nodesReport,

@@ -4,8 +4,6 @@
 
 #include <QDomDocument>
 
-class zebDistributedResourceManagerTorquePrivate;
-
 // The resource manager of a Torque (PBS) cluster: the XML reports of
 // pbsnodes and qstat give the status document, qsub submits a job and qdel
 // deletes one this manager submitted.
@@ -22,7 +20,4 @@ public:
 
     // The status document built from the reports of "pbsnodes -x" and "qstat -x".
     static QByteArray statusDocument(const QDomDocument &nodes, const QDomDocument &jobs);
-
-private:
-    zebDistributedResourceManagerTorquePrivate *d;
 };

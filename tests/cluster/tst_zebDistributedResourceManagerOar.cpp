@@ -1,6 +1,5 @@
-#include "StandIn.h"
+#include "batchStandIn.h"
 
-#include <zebDistributedBatchCommand.h>
 #include <zebDistributedResourceManagerOar.h>
 
 #include <QCoreApplication>
@@ -28,20 +27,17 @@ private slots:
     void statusFailures();
 
 private:
-    std::unique_ptr<StandIn> m_standIn;
+    BatchStandIn m_standIn{QStringLiteral("oar"), {"oarsub", "oardel", "oarstat", "oarnodes"}};
 };
 
 void tst_zebDistributedResourceManagerOar::initTestCase()
 {
-    zebDistributedBatchCommand::setTimeout(1500);
-    m_standIn.reset(new StandIn(QStringLiteral("oar")));
+    m_standIn.start();
 }
 
 void tst_zebDistributedResourceManagerOar::cleanup()
 {
-    removeWrapperScripts(m_standIn->arguments("oarsub"));
-    for (const char *tool : {"oarsub", "oardel", "oarstat", "oarnodes"})
-        m_standIn->forget(QLatin1String(tool));
+    m_standIn.clean();
 }
 
 void tst_zebDistributedResourceManagerOar::submitArguments_data()

@@ -1,6 +1,5 @@
-#include "StandIn.h"
+#include "batchStandIn.h"
 
-#include <zebDistributedBatchCommand.h>
 #include <zebDistributedResourceManagerTorque.h>
 
 #include <QCoreApplication>
@@ -27,20 +26,17 @@ private slots:
     void statusWithoutReports();
 
 private:
-    std::unique_ptr<StandIn> m_standIn;
+    BatchStandIn m_standIn{QStringLiteral("torque"), {"qsub", "qdel", "qstat", "pbsnodes"}};
 };
 
 void tst_zebDistributedResourceManagerTorque::initTestCase()
 {
-    zebDistributedBatchCommand::setTimeout(1500);
-    m_standIn.reset(new StandIn(QStringLiteral("torque")));
+    m_standIn.start();
 }
 
 void tst_zebDistributedResourceManagerTorque::cleanup()
 {
-    removeWrapperScripts(m_standIn->arguments("qsub"));
-    for (const char *tool : {"qsub", "qdel", "qstat", "pbsnodes"})
-        m_standIn->forget(QLatin1String(tool));
+    m_standIn.clean();
 }
 
 void tst_zebDistributedResourceManagerTorque::submitArguments_data()

@@ -67,6 +67,9 @@ private slots:
     void remap();
     void emptyRanks_data();
     void emptyRanks();
+    void readEpoch_data();
+    void readEpoch();
+    void readersNeverSeeHalfWrites();
     void views_data();
     void views();
     void reduction_data();
@@ -304,6 +307,86 @@ void tst_zebDistributedArray::emptyRanks()
         b.fill(1);
         a.clear();
         a.stats();
+    }));
+}
+
+void tst_zebDistributedArray::readEpoch_data()
+{
+    QTest::addColumn<int>("ranks");
+    QTest::addColumn<QVector<qlonglong>>("firsts");
+    QTest::newRow("1 rank") << 1 << QVector<qlonglong>{0};
+    QTest::newRow("2 ranks, even blocks") << 2 << QVector<qlonglong>{0, 100};
+    QTest::newRow("4 ranks, rank 1 and 3 empty") << 4 << QVector<qlonglong>{0, 120, 120, 200};
+    QTest::newRow("4 ranks, rank 0 empty") << 4 << QVector<qlonglong>{0, 0, 50, 151};
+    QTest::newRow("8 ranks, all on rank 7") << 8 << QVector<qlonglong>{0, 0, 0, 0, 0, 0, 0, 0};
+}
+
+void tst_zebDistributedArray::readEpoch()
+{
+    QFETCH(int, ranks);
+    QFETCH(QVector<qlonglong>, firsts);
+    // Inside a read epoch every id reads its owner's value, wherever it
+    // lives; ids outside the array are still refused; after the epoch the
+    // other ranks' writes are seen again.
+    RANKS_OK(RankRun::exec(ranks, [&](zebDistributedCommunicator &c, int wid, int size, RankChecks &checks) {
+        std::vector<qlonglong> input(200);
+        std::iota(input.begin(), input.end(), 1000);
+        Array a(200, input.data());
+        auto *m = new zebDistributedMapper;
+        m->initMap(200, size);
+        for (int r = 0; r < size; ++r)
+            m->setMap(firsts.at(r), r);
+        a.remap(m);
+        for (int round = 0; round < 2; ++round) {
+            a.rlock();
+            RCHECK(a.isLocked());
+            for (qlonglong j = 199; j >= 0; --j)
+                RCOMPARE(a.at(j), (round ? -j : 1000 + j));
+            RCOMPARE(a.at(200), 0LL);
+            RCOMPARE(a.at(-1), 0LL);
+            a.unlock();
+            RCHECK(!a.isLocked());
+            c.barrier();
+            if (round == 0 && wid == size - 1)
+                for (qlonglong j = 0; j < 200; ++j)
+                    a.setAt(j, -j);
+            c.barrier();
+            for (qlonglong j = 0; j < 200; ++j)
+                RCOMPARE(a.at(j), -j);
+            c.barrier();
+        }
+    }));
+}
+
+void tst_zebDistributedArray::readersNeverSeeHalfWrites()
+{
+    // Rank 0 keeps writing runs of equal values into the last rank's block
+    // while the other ranks read the run outside any epoch: a read that
+    // slipped past a writer would see its ends differ.
+    RANKS_OK(RankRun::exec(4, [&](zebDistributedCommunicator &c, int wid, int size, RankChecks &checks) {
+        constexpr qlonglong Run = 512;
+        constexpr qlonglong Rounds = 5000;
+        Array a(4 * Run, 0LL);
+        const qlonglong id = a.mapper()->firstIndex(size - 1);
+        std::vector<qlonglong> run(static_cast<size_t>(Run));
+        if (wid == 0) {
+            for (qlonglong k = 1; k <= Rounds; ++k) {
+                std::fill(run.begin(), run.end(), k);
+                a.setAt(id, run.data(), Run);
+            }
+        } else {
+            qlonglong last = 0;
+            for (int i = 0; i < 200000 && last < Rounds; ++i) {
+                qlonglong n = Run;
+                a.copyIntoArray(id, run.data(), n);
+                RCOMPARE(n, Run);
+                RCOMPARE(run.front(), run.back());
+                RCHECK(run.front() >= last);
+                last = run.front();
+            }
+        }
+        c.barrier();
+        RCOMPARE(a.at(id + Run - 1), Rounds);
     }));
 }
 

@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <random>
 #include <map>
 #include <set>
 #include <vector>
@@ -101,6 +102,8 @@ private slots:
     void decompositionOfAPath();
     void decompositionInvariants_data();
     void decompositionInvariants();
+    void decompositionMatchesTwoStepBuild_data();
+    void decompositionMatchesTwoStepBuild();
     void vertexCursorAndLock();
     void sortListUsingMap();
 };
@@ -423,6 +426,128 @@ void tst_zebDistributedGraphTopology::decompositionInvariants()
             RCHECK(std::adjacent_find(numbers.begin(), numbers.end()) == numbers.end());
             RCOMPARE(qlonglong(numbers.size()), qlonglong(serial.neighbours.size()));
         }
+    }));
+}
+
+// Everything the decomposition leaves behind, as seen from one rank.
+struct Decomposition
+{
+    std::map<qlonglong, std::set<qlonglong>> own, cross, foreign, ranks;
+    qlonglong ownCount = 0, crossCount = 0, interfaceTotal = 0, entryCount = 0, entryFirst = 0;
+    std::vector<qlonglong> rowOffsets, rowEntries, rowIds, numbers;
+    std::map<qlonglong, qlonglong> rowOfVertex;
+
+    Decomposition(const Graph &g, int wid)
+    {
+        const Graph::DDData &dd = g.dd();
+        const std::pair<std::map<qlonglong, std::set<qlonglong>> *, const Graph::IdMap *> tables[] = {
+            {&own, &dd.own_map}, {&cross, &dd.cross_map}, {&foreign, &dd.foreign_map}, {&ranks, &dd.rank_map}};
+        for (const auto &table : tables)
+            for (auto it = table.second->cbegin(); it != table.second->cend(); ++it)
+                (*table.first)[it.key()] = it.value();
+        ownCount = dd.own_count;
+        crossCount = dd.cross_count;
+        interfaceTotal = dd.interface_total;
+        entryCount = dd.entry_mapper ? dd.entry_mapper->count() : -1;
+        entryFirst = dd.entry_mapper ? dd.entry_mapper->firstIndex(wid) : -1;
+        rowOffsets.assign(dd.row_offsets.begin(), dd.row_offsets.end());
+        rowEntries.assign(dd.row_entries.begin(), dd.row_entries.end());
+        rowIds.assign(dd.row_ids.begin(), dd.row_ids.end());
+        for (auto it = dd.row_of_vertex.cbegin(); it != dd.row_of_vertex.cend(); ++it)
+            rowOfVertex[it.key()] = it.value();
+        for (qlonglong p = 0; p < g.edgeCount(); ++p)
+            numbers.push_back(dd.entry_numbers->at(p));
+    }
+    bool operator==(const Decomposition &o) const
+    {
+        return own == o.own && cross == o.cross && foreign == o.foreign && ranks == o.ranks && ownCount == o.ownCount
+            && crossCount == o.crossCount && interfaceTotal == o.interfaceTotal && entryCount == o.entryCount
+            && entryFirst == o.entryFirst && rowOffsets == o.rowOffsets && rowEntries == o.rowEntries
+            && rowIds == o.rowIds && numbers == o.numbers && rowOfVertex == o.rowOfVertex;
+    }
+};
+
+void tst_zebDistributedGraphTopology::decompositionMatchesTwoStepBuild_data()
+{
+    QTest::addColumn<int>("ranks");
+    QTest::addColumn<bool>("fromFile");
+    QTest::addColumn<bool>("symmetric");
+    QTest::addColumn<int>("vertices");
+    for (int r : {1, 2, 3, 4, 7})
+        for (bool file : {false, true})
+            for (bool sym : {false, true})
+                QTest::newRow(qPrintable(QStringLiteral("%1 ranks, %2, %3").arg(r)
+                                             .arg(file ? "read" : "assembled", sym ? "symmetric" : "directed")))
+                    << r << file << sym << 90;
+    // Enough rows for the row index to be built beside the other tables.
+    for (int r : {1, 2})
+        for (bool file : {false, true})
+            QTest::newRow(qPrintable(QStringLiteral("%1 ranks, %2, large").arg(r).arg(file ? "read" : "assembled")))
+                << r << file << true << 12000;
+}
+
+// The decomposition built at the end of read() and assemble() equals the
+// public two-step build run afterwards on the same rows, table for table and
+// entry number for entry number. Files keep their rows unsorted, with
+// repeated ids and self-loops; assembled graphs get self-loops too.
+void tst_zebDistributedGraphTopology::decompositionMatchesTwoStepBuild()
+{
+    QFETCH(int, ranks);
+    QFETCH(bool, fromFile);
+    QFETCH(bool, symmetric);
+    QFETCH(int, vertices);
+    const qlonglong n = vertices;
+    Edges all = randomEdges(n, vertices * 3, 1234u + quint32(symmetric), symmetric);
+    for (qlonglong v = 0; v < n; v += 7)
+        all.emplace_back(v, v);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("unsorted.graph");
+    if (fromFile) {
+        // Every vertex gets a row, written in shuffled order with a repeat.
+        std::vector<std::vector<qlonglong>> rows(static_cast<size_t>(n));
+        for (const auto &e : all)
+            rows[size_t(e.first)].push_back(e.second);
+        QRandomGenerator rng(99);
+        qlonglong entries = 0;
+        for (qlonglong v = 0; v < n; ++v) {
+            auto &r = rows[size_t(v)];
+            r.push_back((v * 13 + 5) % n);
+            if (v % 5 == 0)
+                r.push_back(r.front());
+            std::shuffle(r.begin(), r.end(), std::mt19937(rng.generate()));
+            entries += qlonglong(r.size());
+        }
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QByteArray text = QByteArray::number(n) + ' ' + QByteArray::number(entries) + '\n';
+        for (const auto &r : rows) {
+            for (size_t i = 0; i < r.size(); ++i)
+                text += (i ? " " : "") + QByteArray::number(r[i] + 1);
+            text += '\n';
+        }
+        f.write(text);
+    }
+    RANKS_OK(RankRun::exec(ranks, [&](zebDistributedCommunicator &c, int wid, int, RankChecks &checks) {
+        Graph g(fromFile ? 0 : n);
+        if (fromFile) {
+            RCHECK(g.read(path, Graph::DirectedMetis));
+        } else {
+            for (const auto &e : all)
+                if (g.mapper()->owner(e.first) == wid || (e.first + e.second) % 3 == 0)
+                    g.addEdge(e.first, e.second);
+            g.assemble();
+        }
+        RCHECK(g.isAssembled());
+        c.barrier();
+        const Decomposition fused(g, wid);
+        c.barrier();
+        g.buildDomainDecompositionMaps();
+        g.buildDomainDecompositionData();
+        c.barrier();
+        const Decomposition twoStep(g, wid);
+        RCHECK(fused == twoStep);
+        RCHECK(fused.own.empty() && fused.cross.empty());
+        RCOMPARE(fused.ownCount + fused.crossCount, qlonglong(fused.rowIds.size()));
     }));
 }
 

@@ -5,7 +5,7 @@
 # Afterwards <dir>/ssh_config is a client configuration (port, identity,
 # BatchMode, known hosts) for `ssh -F`, and <dir>/sshd.pid holds the pid.
 # Further NAME=VALUE arguments are set in the environment of every session
-# (XDG_CONFIG_HOME always points into the folder).
+# (XDG_CONFIG_HOME and XDG_DATA_HOME always point into the folder).
 #   sshd-start.sh <folder> [NAME=VALUE ...]
 set -euo pipefail
 dir=${1:?usage: sshd-start.sh <folder> [NAME=VALUE ...]}
@@ -58,7 +58,7 @@ X11Forwarding no
 AllowTcpForwarding local
 PrintMotd no
 PrintLastLog no
-SetEnv "XDG_CONFIG_HOME=$dir/config"$setenv
+SetEnv "XDG_CONFIG_HOME=$dir/config" "XDG_DATA_HOME=$dir/data"$setenv
 CONF
     rm -f "$dir/sshd.log"
     "$sshd_bin" -f "$dir/sshd_config" -E "$dir/sshd.log"
