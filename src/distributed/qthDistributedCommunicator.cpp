@@ -46,12 +46,61 @@ struct alignas(64) RankQueue
     // Bumped on every arrival, so a waiting receiver rescans only when
     // something new came in.
     std::atomic<quint64> arrivals{0};
+    // Messages in the queue, so that a receiver takes the lock only when
+    // there is something to look at.
+    std::atomic<int> queued{0};
 
     ~RankQueue()
     {
         qDeleteAll(queue);
         qDeleteAll(freeList);
     }
+};
+
+// Small point-to-point payloads travel through a ring of cells per pair of
+// ranks, each cell one cache line, so that a one-element message costs
+// about two cache-line transfers and takes no lock another rank holds.
+// Larger payloads, byte arrays and messages that find the ring full go
+// through the target's queue; every message of a pair carries an order
+// number, so the receiver still takes one sender's messages under one tag
+// in the order they were sent.
+constexpr int ChannelCells = 16;
+constexpr int CellBytes = 40;
+
+struct alignas(64) ChannelCell
+{
+    // One past the ring position of the message the cell holds, published
+    // after its contents.
+    std::atomic<quint64> stamp{0};
+    quint64 order = 0;
+    int tag = 0;
+    int bytes = 0;
+    char data[CellBytes];
+};
+
+struct PendingCell
+{
+    quint64 order;
+    int tag;
+    int bytes;
+    char data[CellBytes];
+};
+
+struct alignas(64) Channel
+{
+    ChannelCell cells[ChannelCells];
+    // Messages the receiver has taken out of the ring.
+    alignas(64) std::atomic<quint64> head{0};
+    // The sender's side.
+    alignas(64) zebSpinLock sendLock;
+    quint64 tail = 0;
+    quint64 headSeen = 0;
+    quint64 order = 0;
+    // The receiver's side: messages taken out of the ring but not yet
+    // received, oldest first.
+    alignas(64) zebSpinLock receiveLock;
+    quint64 next = 0;
+    std::vector<PendingCell> pending;
 };
 
 // What a rank publishes for a collective: its send and receive blocks.
@@ -74,6 +123,37 @@ struct alignas(64) CollectiveSlot
     alignas(64) std::atomic<int> arrivals{0};
     // The sequence number of the last collective this root has completed.
     alignas(64) std::atomic<quint64> done{0};
+};
+
+// Up to this many bytes a rank's part of a collective travels inline in its
+// own slot instead of by pointer, so a one-element broadcast, reduce or
+// gather costs one cache-line transfer per reader and no rank waits for the
+// readers of its block.
+constexpr qlonglong InlineBytes = 448;
+
+// The inline half of a rank's collective record, written by its owner only.
+// Four buffers take turns by the collective's number: a rank refills a
+// buffer only when every other rank has completed the collective that last
+// used it, which it rarely has to wait for, as that collective lies four
+// back; ranks that run ahead of a slow one thus keep going for a while.
+struct alignas(64) InlineSlot
+{
+    struct alignas(64) Buffer
+    {
+        // The number of the collective whose data the buffer holds,
+        // published after the data.
+        std::atomic<quint64> stamp{0};
+        char data[InlineBytes];
+    };
+    static constexpr int Depth = 4;
+    Buffer buffers[Depth];
+    // The number of the last inline collective the owner has completed.
+    alignas(64) std::atomic<quint64> completed{0};
+    // Private to the owner: the collective that last filled each buffer, and
+    // lower bounds of the other ranks' completed counts (a block of its own,
+    // padded so that no two ranks' blocks share a cache line).
+    alignas(64) quint64 lastFill[Depth] = {};
+    std::unique_ptr<quint64[]> known;
 };
 
 template <typename T, bool Integral = std::is_integral<T>::value>
@@ -177,6 +257,30 @@ void reduceRangeOfType(int type, const CollectiveSlot *published, int ranks, int
     }
 }
 
+void combineOfType(int type, zebDistributedCommunicator::OperationType operation, void *accumulated,
+                   const void *incoming, qlonglong count)
+{
+    switch (type) {
+    case QMetaType::Int:
+        combine<int>(operation, static_cast<int *>(accumulated), static_cast<const int *>(incoming), count);
+        break;
+    case QMetaType::Long:
+        combine<long>(operation, static_cast<long *>(accumulated), static_cast<const long *>(incoming), count);
+        break;
+    case QMetaType::LongLong:
+        combine<qlonglong>(operation, static_cast<qlonglong *>(accumulated), static_cast<const qlonglong *>(incoming), count);
+        break;
+    case QMetaType::Float:
+        combine<float>(operation, static_cast<float *>(accumulated), static_cast<const float *>(incoming), count);
+        break;
+    case QMetaType::Double:
+        combine<double>(operation, static_cast<double *>(accumulated), static_cast<const double *>(incoming), count);
+        break;
+    default:
+        break;
+    }
+}
+
 void waitUntil(const std::atomic<int> &value, int expected)
 {
     int round = 0;
@@ -265,15 +369,52 @@ public:
     bool validRank(int rank) const { return rank >= 0 && rank < rankCount.load(std::memory_order_relaxed); }
     void resizeRanks(int n);
     void deliver(int target, qthDistributedLocalMessage *message);
-    qthDistributedLocalMessage *takeMessage(int me, int source, int tag);
     qthDistributedLocalMessage *recycledMessage(int target);
-    void sendSmall(int target, const void *data, qlonglong bytes, int source, int tag);
+    void sendSmall(int target, const void *data, qlonglong bytes, int source, int tag, quint64 order);
     qlonglong receiveBytes(int me, int source, int tag, void *data, qlonglong bytes);
     void recycle(int me, qthDistributedLocalMessage *message);
+
+    Channel &channel(int source, int target)
+    {
+        return channels[size_t(source) * size_t(rankCount.load(std::memory_order_relaxed)) + size_t(target)];
+    }
+    // False when the channel is full; the caller holds its send lock.
+    static bool sendToChannel(Channel &c, const void *data, qlonglong bytes, int tag, quint64 order);
+    // Moves what the channel holds to its pending list; receive lock held.
+    static void drain(Channel &c);
+    // The oldest message from source with tag, waiting for one to arrive:
+    // either entry pending of the channel's pending list or a message taken
+    // from the queue. Returns with the channel's receive lock held.
+    struct Found
+    {
+        int pending;
+        qthDistributedLocalMessage *message;
+        Channel *channel;
+    };
+    Found find(int me, int source, int tag);
+    std::unique_ptr<Channel[]> channels;
 
     std::atomic<int> rankCount{1};
     std::vector<std::unique_ptr<RankQueue>> ranks;
     std::unique_ptr<CollectiveSlot[]> published;
+    std::unique_ptr<InlineSlot[]> inlined;
+
+    // Copies bytes into the own buffer of collective number once no rank
+    // can still be reading that buffer's previous contents.
+    void publishInline(int me, int n, quint64 number, const void *data, qlonglong bytes);
+    // Waits until rank r has published collective number and returns its data.
+    const void *inlineData(int me, int r, quint64 number);
+    // Starts fetching every rank's buffer of collective number, so that the
+    // cache misses of a reader of all ranks overlap instead of queueing.
+    void prefetchInline(int n, quint64 number)
+    {
+        for (int r = 0; r < n; ++r)
+            __builtin_prefetch(&inlined[size_t(r)].buffers[number % InlineSlot::Depth]);
+    }
+    void completeInline(int me, quint64 number)
+    {
+        inlined[size_t(me)].completed.store(number, std::memory_order_release);
+    }
     // Publishes the root's block (as a pointer) to the other ranks and waits
     // until they have copied it: a flag and a counter instead of a barrier.
     template <typename Copy>
@@ -328,6 +469,48 @@ void qthDistributedCommunicatorPrivate::resizeRanks(int n)
     for (int i = 0; i < n; ++i)
         ranks.emplace_back(new RankQueue);
     published.reset(new CollectiveSlot[size_t(n)]);
+    channels.reset(new Channel[size_t(n) * size_t(n)]);
+    inlined.reset(new InlineSlot[size_t(n)]);
+    for (int i = 0; i < n; ++i)
+        // Rank r's entry is element r + 8: eight spare elements on either
+        // side keep other allocations off the block's cache lines.
+        inlined[size_t(i)].known.reset(new quint64[size_t(n) + 16]());
+}
+
+void qthDistributedCommunicatorPrivate::publishInline(int me, int n, quint64 number, const void *data, qlonglong bytes)
+{
+    InlineSlot &own = inlined[size_t(me)];
+    const int b = int(number % InlineSlot::Depth);
+    const quint64 previous = own.lastFill[b];
+    if (previous > 0) {
+        for (int r = 0; r < n; ++r) {
+            if (r == me || own.known[size_t(r) + 8] >= previous)
+                continue;
+            int round = 0;
+            quint64 seen;
+            while ((seen = inlined[size_t(r)].completed.load(std::memory_order_acquire)) < previous)
+                zebSpinLock::relax(round);
+            own.known[size_t(r) + 8] = seen;
+        }
+    }
+    InlineSlot::Buffer &buffer = own.buffers[b];
+    if (bytes > 0)
+        std::memcpy(buffer.data, data, size_t(bytes));
+    buffer.stamp.store(number, std::memory_order_release);
+    own.lastFill[b] = number;
+}
+
+const void *qthDistributedCommunicatorPrivate::inlineData(int me, int r, quint64 number)
+{
+    const InlineSlot::Buffer &buffer = inlined[size_t(r)].buffers[number % InlineSlot::Depth];
+    int round = 0;
+    while (buffer.stamp.load(std::memory_order_acquire) != number)
+        zebSpinLock::relax(round);
+    // A rank publishes a collective only after completing the one before.
+    quint64 &known = inlined[size_t(me)].known[size_t(r) + 8];
+    if (known + 1 < number)
+        known = number - 1;
+    return buffer.data;
 }
 
 // Up to this size a payload is copied inside the queue's critical section,
@@ -335,7 +518,8 @@ void qthDistributedCommunicatorPrivate::resizeRanks(int n)
 // it, so as not to hold up the rank's other senders.
 constexpr qlonglong SmallMessage = 4096;
 
-void qthDistributedCommunicatorPrivate::sendSmall(int target, const void *data, qlonglong bytes, int source, int tag)
+void qthDistributedCommunicatorPrivate::sendSmall(int target, const void *data, qlonglong bytes, int source, int tag,
+                                                  quint64 order)
 {
     RankQueue &q = *ranks[size_t(target)];
     q.lock.lock();
@@ -355,42 +539,163 @@ void qthDistributedCommunicatorPrivate::sendSmall(int target, const void *data, 
     }
     message->setTag(tag);
     message->setSource(source);
+    message->setOrder(order);
     q.queue.append(message);
+    q.queued.fetch_add(1, std::memory_order_release);
     q.arrivals.fetch_add(1, std::memory_order_release);
     q.lock.unlock();
 }
 
-qlonglong qthDistributedCommunicatorPrivate::receiveBytes(int me, int source, int tag, void *data, qlonglong bytes)
+bool qthDistributedCommunicatorPrivate::sendToChannel(Channel &c, const void *data, qlonglong bytes, int tag,
+                                                      quint64 order)
 {
+    if (c.tail - c.headSeen >= ChannelCells) {
+        c.headSeen = c.head.load(std::memory_order_acquire);
+        if (c.tail - c.headSeen >= ChannelCells)
+            return false;
+    }
+    ChannelCell &cell = c.cells[c.tail % ChannelCells];
+    cell.order = order;
+    cell.tag = tag;
+    cell.bytes = int(bytes);
+    if (bytes > 0)
+        std::memcpy(cell.data, data, size_t(bytes));
+    ++c.tail;
+    cell.stamp.store(c.tail, std::memory_order_release);
+    return true;
+}
+
+void qthDistributedCommunicatorPrivate::drain(Channel &c)
+{
+    const quint64 first = c.next;
+    for (;;) {
+        const ChannelCell &cell = c.cells[c.next % ChannelCells];
+        if (cell.stamp.load(std::memory_order_acquire) != c.next + 1)
+            break;
+        PendingCell pending;
+        pending.order = cell.order;
+        pending.tag = cell.tag;
+        pending.bytes = cell.bytes;
+        std::memcpy(pending.data, cell.data, size_t(cell.bytes));
+        c.pending.push_back(pending);
+        ++c.next;
+    }
+    if (c.next != first)
+        c.head.store(c.next, std::memory_order_release);
+}
+
+namespace {
+int firstPending(const std::vector<PendingCell> &pending, int tag)
+{
+    for (size_t i = 0, n = pending.size(); i < n; ++i) {
+        if (pending[i].tag == tag)
+            return int(i);
+    }
+    return -1;
+}
+} // namespace
+
+qthDistributedCommunicatorPrivate::Found qthDistributedCommunicatorPrivate::find(int me, int source, int tag)
+{
+    Channel &c = channel(source, me);
     RankQueue &q = *ranks[size_t(me)];
     int round = 0;
+    c.receiveLock.lock();
     for (;;) {
         const quint64 seen = q.arrivals.load(std::memory_order_acquire);
-        q.lock.lock();
-        for (int i = 0, n = q.queue.size(); i < n; ++i) {
-            qthDistributedLocalMessage *message = q.queue.at(i);
-            if (message->tag() != tag || message->source() != source)
-                continue;
-            q.queue.remove(i);
-            // Never read past what the message holds.
-            const qlonglong available = message->byteSize();
-            const qlonglong copied = std::min(bytes, available);
-            if (copied <= SmallMessage) {
-                if (copied > 0)
-                    std::memcpy(data, message->buffer(), size_t(copied));
-                q.freeList.append(message);
-                q.lock.unlock();
-                return available;
+        drain(c);
+        int p = firstPending(c.pending, tag);
+        // A message in the queue can be older than the first matching one
+        // of the channel: the order numbers of the pair decide.
+        if (q.queued.load(std::memory_order_acquire) > 0) {
+            q.lock.lock();
+            for (int i = 0, n = q.queue.size(); i < n; ++i) {
+                qthDistributedLocalMessage *message = q.queue.at(i);
+                if (message->tag() != tag || message->source() != source)
+                    continue;
+                if (p < 0) {
+                    // Whatever the sender put in the channel before this
+                    // message is visible now that the lock is held.
+                    drain(c);
+                    p = firstPending(c.pending, tag);
+                }
+                if (p < 0 || c.pending[size_t(p)].order > message->order()) {
+                    q.queue.remove(i);
+                    q.queued.fetch_sub(1, std::memory_order_relaxed);
+                    q.lock.unlock();
+                    return Found{-1, message, &c};
+                }
+                break;
             }
             q.lock.unlock();
-            std::memcpy(data, message->buffer(), size_t(copied));
-            recycle(me, message);
-            return available;
         }
-        q.lock.unlock();
-        while (q.arrivals.load(std::memory_order_acquire) == seen)
+        if (p >= 0)
+            return Found{p, nullptr, &c};
+        const ChannelCell &cell = c.cells[c.next % ChannelCells];
+        const quint64 expected = c.next + 1;
+        c.receiveLock.unlock();
+        while (cell.stamp.load(std::memory_order_acquire) != expected
+               && q.arrivals.load(std::memory_order_acquire) == seen)
             zebSpinLock::relax(round);
+        c.receiveLock.lock();
     }
+}
+
+qlonglong qthDistributedCommunicatorPrivate::receiveBytes(int me, int source, int tag, void *data, qlonglong bytes)
+{
+    // The common case of a ping-pong: nothing pending, and the next message
+    // of the ring is the one asked for. It is copied straight out of its cell.
+    {
+        Channel &c = channel(source, me);
+        RankQueue &q = *ranks[size_t(me)];
+        c.receiveLock.lock();
+        const quint64 seen = q.arrivals.load(std::memory_order_acquire);
+        // Only while the queue is empty: a message already in it would not
+        // end the wait below.
+        if (c.pending.empty() && q.queued.load(std::memory_order_acquire) == 0) {
+            const ChannelCell &cell = c.cells[c.next % ChannelCells];
+            const quint64 expected = c.next + 1;
+            int round = 0;
+            while (cell.stamp.load(std::memory_order_acquire) != expected
+                   && q.arrivals.load(std::memory_order_acquire) == seen)
+                zebSpinLock::relax(round);
+            // The queue is looked at after the cell: a message the sender
+            // queued before this one is visible by then.
+            if (cell.stamp.load(std::memory_order_acquire) == expected && cell.tag == tag
+                && q.queued.load(std::memory_order_acquire) == 0) {
+                const qlonglong available = cell.bytes;
+                const qlonglong copied = std::min(bytes, available);
+                if (copied > 0)
+                    std::memcpy(data, cell.data, size_t(copied));
+                ++c.next;
+                c.head.store(c.next, std::memory_order_release);
+                c.receiveLock.unlock();
+                return available;
+            }
+        }
+        c.receiveLock.unlock();
+    }
+    const Found found = find(me, source, tag);
+    Channel &c = *found.channel;
+    if (!found.message) {
+        const PendingCell &pending = c.pending[size_t(found.pending)];
+        // Never read past what the message holds.
+        const qlonglong available = pending.bytes;
+        const qlonglong copied = std::min(bytes, available);
+        if (copied > 0)
+            std::memcpy(data, pending.data, size_t(copied));
+        c.pending.erase(c.pending.begin() + found.pending);
+        c.receiveLock.unlock();
+        return available;
+    }
+    c.receiveLock.unlock();
+    qthDistributedLocalMessage *message = found.message;
+    const qlonglong available = message->byteSize();
+    const qlonglong copied = std::min(bytes, available);
+    if (copied > 0)
+        std::memcpy(data, message->buffer(), size_t(copied));
+    recycle(me, message);
+    return available;
 }
 
 qthDistributedLocalMessage *qthDistributedCommunicatorPrivate::recycledMessage(int target)
@@ -411,29 +716,9 @@ void qthDistributedCommunicatorPrivate::deliver(int target, qthDistributedLocalM
     RankQueue &q = *ranks[size_t(target)];
     q.lock.lock();
     q.queue.append(message);
+    q.queued.fetch_add(1, std::memory_order_release);
     q.arrivals.fetch_add(1, std::memory_order_release);
     q.lock.unlock();
-}
-
-qthDistributedLocalMessage *qthDistributedCommunicatorPrivate::takeMessage(int me, int source, int tag)
-{
-    RankQueue &q = *ranks[size_t(me)];
-    int round = 0;
-    for (;;) {
-        const quint64 seen = q.arrivals.load(std::memory_order_acquire);
-        q.lock.lock();
-        for (int i = 0, n = q.queue.size(); i < n; ++i) {
-            qthDistributedLocalMessage *message = q.queue.at(i);
-            if (message->tag() == tag && message->source() == source) {
-                q.queue.remove(i);
-                q.lock.unlock();
-                return message;
-            }
-        }
-        q.lock.unlock();
-        while (q.arrivals.load(std::memory_order_acquire) == seen)
-            zebSpinLock::relax(round);
-    }
 }
 
 void qthDistributedCommunicatorPrivate::recycle(int me, qthDistributedLocalMessage *message)
@@ -618,8 +903,17 @@ void qthDistributedCommunicator::send(void *data, qlonglong count, QMetaType::Ty
                       << "bad target" << target << "or count" << count << ", nothing sent";
         return;
     }
+    const int me = wid();
+    Channel &c = d->channel(me, target);
+    c.sendLock.lock();
+    const quint64 order = ++c.order;
+    if (bytes <= CellBytes && d->sendToChannel(c, data, bytes, tag, order)) {
+        c.sendLock.unlock();
+        return;
+    }
     if (bytes <= SmallMessage) {
-        d->sendSmall(target, data, bytes, wid(), tag);
+        d->sendSmall(target, data, bytes, me, tag, order);
+        c.sendLock.unlock();
         return;
     }
     // The copy happens outside the target's lock, so a large message does
@@ -627,11 +921,14 @@ void qthDistributedCommunicator::send(void *data, qlonglong count, QMetaType::Ty
     qthDistributedLocalMessage *message = d->recycledMessage(target);
     if (!message->setBytes(data, bytes)) {
         d->recycle(target, message);
+        c.sendLock.unlock();
         return;
     }
     message->setTag(tag);
-    message->setSource(wid());
+    message->setSource(me);
+    message->setOrder(order);
     d->deliver(target, message);
+    c.sendLock.unlock();
 }
 
 void qthDistributedCommunicator::send(QByteArray &array, int target, int tag)
@@ -641,11 +938,16 @@ void qthDistributedCommunicator::send(QByteArray &array, int target, int tag)
                       << ", nothing sent";
         return;
     }
+    const int me = wid();
+    Channel &c = d->channel(me, target);
     qthDistributedLocalMessage *message = d->recycledMessage(target);
     message->array() = array;
     message->setTag(tag);
-    message->setSource(wid());
+    message->setSource(me);
+    c.sendLock.lock();
+    message->setOrder(++c.order);
     d->deliver(target, message);
+    c.sendLock.unlock();
 }
 
 void qthDistributedCommunicator::receive(void *data, qlonglong count, QMetaType::Type type, int source, int tag)
@@ -671,9 +973,18 @@ void qthDistributedCommunicator::receive(QByteArray &array, int source, int tag)
         return;
     }
     const int me = wid();
-    qthDistributedLocalMessage *message = d->takeMessage(me, source, tag);
-    array = message->array();
-    d->recycle(me, message);
+    const qthDistributedCommunicatorPrivate::Found found = d->find(me, source, tag);
+    Channel &c = *found.channel;
+    if (!found.message) {
+        // A raw block holds no byte array.
+        array = QByteArray();
+        c.pending.erase(c.pending.begin() + found.pending);
+        c.receiveLock.unlock();
+        return;
+    }
+    c.receiveLock.unlock();
+    array = found.message->array();
+    d->recycle(me, found.message);
 }
 
 void qthDistributedCommunicator::receive(QByteArray &array, int source, int tag, zebDistributedCommunicatorStatus &status)
@@ -708,7 +1019,19 @@ void qthDistributedCommunicator::broadcast(void *data, qlonglong count, QMetaTyp
         return;
     }
     const qlonglong bytes = std::max<qlonglong>(0, count) * QMetaType::sizeOf(type);
-    d->broadcastBlock(wid(), root, n, data, [&](const void *block) {
+    const int me = wid();
+    if (bytes <= InlineBytes) {
+        const quint64 number = ++d->published[size_t(me)].sequence;
+        if (me == root)
+            d->publishInline(me, n, number, data, bytes);
+        else if (bytes > 0)
+            std::memcpy(data, d->inlineData(me, root, number), size_t(bytes));
+        else
+            d->inlineData(me, root, number);
+        d->completeInline(me, number);
+        return;
+    }
+    d->broadcastBlock(me, root, n, data, [&](const void *block) {
         if (bytes > 0)
             std::memcpy(data, block, size_t(bytes));
     });
@@ -767,9 +1090,30 @@ void qthDistributedCommunicator::reduce(void *send, void *recv, qlonglong count,
     }
 
     const int me = wid();
+    const qlonglong count0 = std::max<qlonglong>(0, count);
+
+    // The smallest blocks travel inline: every rank that needs the result
+    // combines the published blocks itself, in the same order as below.
+    if (supported && bytes <= InlineBytes) {
+        const quint64 number = ++d->published[size_t(me)].sequence;
+        d->publishInline(me, n, number, send, bytes);
+        if (all || me == root) {
+            d->prefetchInline(n, number);
+            const void *rootBlock = d->inlineData(me, root, number);
+            if (bytes > 0)
+                std::memcpy(recv, rootBlock, size_t(bytes));
+            for (int r = 0; r < n; ++r) {
+                if (r == root)
+                    continue;
+                combineOfType(type, operation, recv, d->inlineData(me, r, number), count0);
+            }
+        }
+        d->completeInline(me, number);
+        return;
+    }
+
     d->published[size_t(me)].send = send;
     d->published[size_t(me)].recv = recv;
-    const qlonglong count0 = std::max<qlonglong>(0, count);
 
     // Small blocks are reduced by the root alone, without barriers: the
     // others announce their blocks and wait until the root is done.
@@ -856,6 +1200,21 @@ void qthDistributedCommunicator::gather(void *send, void *recv, qlonglong count,
         return;
     }
     const int me = wid();
+    if (block <= InlineBytes) {
+        const quint64 number = ++d->published[size_t(me)].sequence;
+        d->publishInline(me, n, number, send, block);
+        if (all || me == root) {
+            d->prefetchInline(n, number);
+            char *out = static_cast<char *>(recv);
+            for (int r = 0; r < n; ++r) {
+                const void *in = d->inlineData(me, r, number);
+                if (block > 0)
+                    std::memcpy(out + r * block, in, size_t(block));
+            }
+        }
+        d->completeInline(me, number);
+        return;
+    }
     d->published[size_t(me)].send = send;
     if (!all) {
         // Only the root reads the others' blocks: they announce them and

@@ -22,6 +22,9 @@ public:
     void setTag(int tag) { m_tag = tag; }
     int source() const { return m_source; }
     void setSource(int source) { m_source = source; }
+    // The message's place among all messages from its sender to its target.
+    quint64 order() const { return m_order; }
+    void setOrder(quint64 order) { m_order = order; }
 
     QVariant &variant() { return m_variant; }
     QByteArray &array() { return m_array; }
@@ -41,6 +44,7 @@ private:
 
     int m_tag = 0;
     int m_source = -1;
+    quint64 m_order = 0;
     QVariant m_variant;
     QByteArray m_array;
     void *m_buffer = nullptr;
