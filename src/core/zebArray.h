@@ -281,9 +281,17 @@ private:
     static bool isDetachedHeader(const Data *x) noexcept
     {
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__) && !ZEB_ARRAY_HAS_TSAN
+#  if defined(__GCC_ASM_FLAG_OUTPUTS__)
+        // Compared in memory, the flags being the result: one fused
+        // compare-and-branch per access instead of a load and a compare.
+        bool detached;
+        asm("cmpl $1, %1" : "=@ccbe"(detached) : "m"(x->ref));
+        return detached;
+#  else
         int r;
         asm("movl %1, %0" : "=r"(r) : "m"(x->ref));
         return uint(r) < 2u;
+#  endif
 #else
         return uint(x->ref.loadAcquire()) < 2u;
 #endif
