@@ -433,6 +433,18 @@ void zebArray<T, P>::reallocData(qlonglong asize, qlonglong aalloc,
         return;
     }
 
+    if (!Kind::IsComplex && !shared && !isRawData && !oldInline && aalloc > P && Data::canReallocate(old)) {
+        // Plain elements of a block of our own grow or shrink with it.
+        Data *x = Data::reallocate(old, size_t(aalloc), options);
+        if (!x)
+            qBadAlloc();
+        if (asize > oldSize)
+            valueInit(x->data() + oldSize, x->data() + asize);
+        x->size = asize;
+        d = x;
+        return;
+    }
+
     Data *x;
     if (aalloc <= P) {
         x = newInlineHeader();
