@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <iterator>
 #include <functional>
 #include <new>
@@ -121,8 +122,21 @@ public:
     void detach()
     {
         // The log line of a detach names this function, not the slow path.
-        if (Q_UNLIKELY(!isDetached()))
-            detachShared(Q_FUNC_INFO);
+        if (Q_UNLIKELY(!isDetached())) {
+#ifndef QT_NO_EXCEPTIONS
+            // The copy runs in a function that cannot throw; a failure comes
+            // back as a value and leaves through a call that never returns.
+            // Without an exception edge on the call that does return, GCC
+            // keeps a loop's floating-point values in their registers across
+            // it instead of moving them through general registers in every
+            // iteration.
+            std::exception_ptr failure = detachShared(Q_FUNC_INFO);
+            if (Q_UNLIKELY(bool(failure)))
+                std::rethrow_exception(std::move(failure));
+#else
+            detachSharedThrowing(Q_FUNC_INFO);
+#endif
+        }
     }
     void reserve(qlonglong size);
     void squeeze();
@@ -230,7 +244,11 @@ private:
     template <qint64 OtherSize>
     zebArray &assign(const zebArray<T, OtherSize> &other);
     void copyData(Data *other, bool otherIsRawData, bool otherReadOnly);
-    Q_NEVER_INLINE Q_DECL_COLD_FUNCTION void detachShared(const char *signature);
+#ifndef QT_NO_EXCEPTIONS
+    // What the copy threw, or null; the array is unchanged after a failure.
+    Q_NEVER_INLINE Q_DECL_COLD_FUNCTION std::exception_ptr detachShared(const char *signature) noexcept;
+#endif
+    Q_NEVER_INLINE Q_DECL_COLD_FUNCTION void detachSharedThrowing(const char *signature);
     // Small plain values travel in registers (Kind::SlowParameter), so that
     // the caller's value need not live in memory; a copy is also immune to
     // the growth. A template, so that the class can be declared over an
@@ -263,9 +281,17 @@ private:
     static bool isDetachedHeader(const Data *x) noexcept
     {
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__) && !ZEB_ARRAY_HAS_TSAN
+#  if defined(__GCC_ASM_FLAG_OUTPUTS__)
+        // Compared in memory, the flags being the result: one fused
+        // compare-and-branch per access instead of a load and a compare.
+        bool detached;
+        asm("cmpl $1, %1" : "=@ccbe"(detached) : "m"(x->ref));
+        return detached;
+#  else
         int r;
         asm("movl %1, %0" : "=r"(r) : "m"(x->ref));
         return uint(r) < 2u;
+#  endif
 #else
         return uint(x->ref.loadAcquire()) < 2u;
 #endif

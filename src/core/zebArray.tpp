@@ -367,7 +367,7 @@ void zebArray<T, P>::installRawData(T *data, qlonglong size, bool readOnly)
 // Storage
 
 template <typename T, qint64 P>
-void zebArray<T, P>::detachShared(const char *signature)
+void zebArray<T, P>::detachSharedThrowing(const char *signature)
 {
     if (d->capacity() == 0) {
         Data *x = newInlineHeader();
@@ -380,6 +380,19 @@ void zebArray<T, P>::detachShared(const char *signature)
     zebLogDebug() << signature << "detaching array of size " << d->size;
     reallocData(d->size, d->capacity());
 }
+
+#ifndef QT_NO_EXCEPTIONS
+template <typename T, qint64 P>
+std::exception_ptr zebArray<T, P>::detachShared(const char *signature) noexcept
+{
+    try {
+        detachSharedThrowing(signature);
+    } catch (...) {
+        return std::current_exception();
+    }
+    return std::exception_ptr();
+}
+#endif
 
 template <typename T, qint64 P>
 void zebArray<T, P>::reallocData(qlonglong asize, qlonglong aalloc,
@@ -417,6 +430,18 @@ void zebArray<T, P>::reallocData(qlonglong asize, qlonglong aalloc,
         else if (!isRawData)
             destruct(b + asize, b + oldSize);
         old->size = asize;
+        return;
+    }
+
+    if (!Kind::IsComplex && !shared && !isRawData && !oldInline && aalloc > P && Data::canReallocate(old)) {
+        // Plain elements of a block of our own grow or shrink with it.
+        Data *x = Data::reallocate(old, size_t(aalloc), options);
+        if (!x)
+            qBadAlloc();
+        if (asize > oldSize)
+            valueInit(x->data() + oldSize, x->data() + asize);
+        x->size = asize;
+        d = x;
         return;
     }
 

@@ -1,5 +1,6 @@
 #include "zebArrayData.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
@@ -38,45 +39,60 @@ qint64 zebAllocMore(qint64 size, qint64 extra) noexcept
     return qint64(v - quint64(extra));
 }
 
+// The block size for capacity elements behind a header of headerSize bytes,
+// with the capacity the block really offers; false when it does not fit.
+static bool zebBlockSize(size_t objectSize, size_t headerSize, size_t &capacity, size_t &bytes,
+                         bool grow) noexcept
+{
+    // The capacity must fit the 63-bit field and the byte count size_t;
+    // anything larger is treated as exhausted memory.
+    const size_t maxBytes = size_t(1) << 62;
+#if defined(__GNUC__)
+    // Checked without a division: this runs for every small array's header.
+    if (__builtin_mul_overflow(objectSize, capacity, &bytes) || __builtin_add_overflow(bytes, headerSize, &bytes)
+        || bytes > maxBytes)
+        return false;
+#else
+    if (capacity > (maxBytes - headerSize) / objectSize)
+        return false;
+    bytes = headerSize + objectSize * capacity;
+#endif
+
+    if (grow) {
+        quint64 rounded = bytes;
+        zebRoundUpNextPowerOfTwo(rounded);
+        // bytes < 2^62, so the rounded value cannot wrap; checked anyway so
+        // that a change of the limit above cannot turn into a tiny block.
+        if (rounded <= bytes || rounded > (quint64(1) << 63))
+            return false;
+        capacity = size_t((rounded - headerSize) / objectSize);
+        bytes = headerSize + objectSize * capacity;
+    }
+    return true;
+}
+
+static size_t zebHeaderSize(size_t &alignment, bool rawData) noexcept
+{
+    if (alignment < alignof(zebArrayData))
+        alignment = alignof(zebArrayData);
+    size_t headerSize = sizeof(zebArrayData);
+    if (!rawData)
+        headerSize += alignment - alignof(zebArrayData);
+    return headerSize;
+}
+
 zebArrayData *zebArrayData::allocate(size_t objectSize, size_t alignment, size_t capacity,
                                      AllocationOptions options) noexcept
 {
     if (!capacity && !(options & RawData))
         return (options & Unsharable) ? &zebUnsharableEmpty : &zebSharedEmpty;
 
-    if (alignment < alignof(zebArrayData))
-        alignment = alignof(zebArrayData);
-    size_t headerSize = sizeof(zebArrayData);
-    if (!(options & RawData))
-        headerSize += alignment - alignof(zebArrayData);
+    const size_t headerSize = zebHeaderSize(alignment, options & RawData);
     if (!objectSize)
         objectSize = 1;
-
-    // The capacity must fit the 63-bit field and the byte count size_t;
-    // anything larger is treated as exhausted memory.
-    const size_t maxBytes = size_t(1) << 62;
     size_t bytes;
-#if defined(__GNUC__)
-    // Checked without a division: this runs for every small array's header.
-    if (__builtin_mul_overflow(objectSize, capacity, &bytes) || __builtin_add_overflow(bytes, headerSize, &bytes)
-        || bytes > maxBytes)
+    if (!zebBlockSize(objectSize, headerSize, capacity, bytes, options & Grow))
         return nullptr;
-#else
-    if (capacity > (maxBytes - headerSize) / objectSize)
-        return nullptr;
-    bytes = headerSize + objectSize * capacity;
-#endif
-
-    if (options & Grow) {
-        quint64 rounded = bytes;
-        zebRoundUpNextPowerOfTwo(rounded);
-        // bytes < 2^62, so the rounded value cannot wrap; checked anyway so
-        // that a change of the limit above cannot turn into a tiny block.
-        if (rounded <= bytes || rounded > (quint64(1) << 63))
-            return nullptr;
-        capacity = size_t((rounded - headerSize) / objectSize);
-        bytes = headerSize + objectSize * capacity;
-    }
 
     void *block = std::malloc(bytes);
     if (!block)
@@ -90,6 +106,32 @@ zebArrayData *zebArrayData::allocate(size_t objectSize, size_t alignment, size_t
     const quintptr base = reinterpret_cast<quintptr>(header);
     const quintptr first = (base + sizeof(zebArrayData) + alignment - 1) & ~quintptr(alignment - 1);
     header->offset = qptrdiff(first - base);
+    return header;
+}
+
+bool zebArrayData::canReallocate(const zebArrayData *data, size_t alignment) noexcept
+{
+    // Only blocks of our own whose elements follow the header directly: any
+    // address malloc hands out keeps that distance.
+    return alignment <= alignof(std::max_align_t) && data->ref.loadRelaxed() >= 0 && data->alloc > 0
+        && data->offset == qptrdiff(sizeof(zebArrayData));
+}
+
+zebArrayData *zebArrayData::reallocate(zebArrayData *data, size_t objectSize, size_t alignment,
+                                       size_t capacity, AllocationOptions options) noexcept
+{
+    const size_t headerSize = zebHeaderSize(alignment, false);
+    if (!objectSize)
+        objectSize = 1;
+    size_t bytes;
+    if (!capacity || !zebBlockSize(objectSize, headerSize, capacity, bytes, options & Grow))
+        return nullptr;
+    // realloc can move a large block by remapping its pages instead of copying them.
+    void *block = std::realloc(data, bytes);
+    if (!block)
+        return nullptr;
+    zebArrayData *header = static_cast<zebArrayData *>(block);
+    header->alloc = quint64(capacity);
     return header;
 }
 

@@ -56,6 +56,13 @@ struct ZEBCORE_EXPORT zebArrayData
     static zebArrayData *allocate(size_t objectSize, size_t alignment, size_t capacity,
                                   AllocationOptions options = AllocationOptions()) noexcept;
     static void deallocate(zebArrayData *data, size_t objectSize, size_t alignment) noexcept;
+    // Whether data is a block of allocate() that reallocate() may resize.
+    static bool canReallocate(const zebArrayData *data, size_t alignment) noexcept;
+    // Resizes such a block to at least capacity elements (the elements are
+    // moved as bytes, the count, size and flags kept); null with data
+    // untouched when the memory is exhausted.
+    static zebArrayData *reallocate(zebArrayData *data, size_t objectSize, size_t alignment, size_t capacity,
+                                    AllocationOptions options = AllocationOptions()) noexcept;
 
     static zebArrayData shared_null;
 };

@@ -97,6 +97,16 @@ struct zebTypedArrayData : public zebArrayData
         return static_cast<zebTypedArrayData *>(
             zebArrayData::allocate(sizeof(T), alignment(), capacity, options));
     }
+    static bool canReallocate(const zebArrayData *data) noexcept
+    {
+        return zebArrayData::canReallocate(data, alignment());
+    }
+    static zebTypedArrayData *reallocate(zebArrayData *data, size_t capacity,
+                                         AllocationOptions options = AllocationOptions()) noexcept
+    {
+        return static_cast<zebTypedArrayData *>(
+            zebArrayData::reallocate(data, sizeof(T), alignment(), capacity, options));
+    }
     static void deallocate(zebArrayData *data) noexcept
     {
         zebArrayData::deallocate(data, sizeof(T), alignment());
