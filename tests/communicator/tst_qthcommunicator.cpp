@@ -118,6 +118,8 @@ private slots:
     void collectivesBackToBack();
     void pingPong();
     void messageOrderUnderStress();
+    void mixedSizesOneTag_data();
+    void mixedSizesOneTag();
     void largeMessageNonBlocking();
     void shortMessage();
     void barrierReuse_data();
@@ -476,6 +478,68 @@ void tst_QthCommunicator::messageOrderUnderStress()
                 c.receive(text, source, 13);
                 if (text != QByteArray::number(m))
                     return QStringLiteral("byte array from %1: %2").arg(source).arg(QString::fromLatin1(text));
+            }
+        }
+        c.barrier();
+        return QString();
+    });
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
+}
+
+void tst_QthCommunicator::mixedSizesOneTag_data()
+{
+    QTest::addColumn<int>("ranks");
+    QTest::newRow("2 ranks") << 2;
+    QTest::newRow("3 ranks") << 3;
+    QTest::newRow("8 ranks") << 8;
+}
+
+// Small messages travel through a per-pair ring and fall back to the target's
+// queue when it is full, larger ones and byte arrays always take the queue:
+// whatever way each message went, one sender's messages under one tag arrive
+// in the order they were sent.
+void tst_QthCommunicator::mixedSizesOneTag()
+{
+    QFETCH(int, ranks);
+    const int messages = manyThreads ? 600 : 60;
+    const qlonglong sizes[] = {1, 1, 3, 100, 1, 2000, 2, 1, 1, 5};
+    const int kinds = int(sizeof(sizes) / sizeof(sizes[0]));
+    qthDistributedCommunicator communicator;
+    const QStringList failures = RankRunner::exec(communicator, ranks, [&](zebDistributedCommunicator &c, int wid, int size) {
+        // Everything is sent before anything is received, so the rings overflow.
+        for (int m = 0; m < messages; ++m) {
+            for (int target = 0; target < size; ++target) {
+                if (target == wid)
+                    continue;
+                if (m % 7 == 3) {
+                    QByteArray text = QByteArray::number(wid) + ':' + QByteArray::number(m);
+                    c.send(text, target, 21);
+                    continue;
+                }
+                std::vector<qlonglong> payload(static_cast<size_t>(sizes[m % kinds]), qlonglong(m));
+                payload[0] = wid * 100000 + m;
+                c.send(payload.data(), qlonglong(payload.size()), target, 21);
+            }
+        }
+        for (int source = 0; source < size; ++source) {
+            if (source == wid)
+                continue;
+            for (int m = 0; m < messages; ++m) {
+                if (m % 7 == 3) {
+                    QByteArray text;
+                    c.receive(text, source, 21);
+                    if (text != QByteArray::number(source) + ':' + QByteArray::number(m))
+                        return QStringLiteral("byte array %1 from %2: %3").arg(m).arg(source).arg(QString::fromLatin1(text));
+                    continue;
+                }
+                std::vector<qlonglong> payload(static_cast<size_t>(sizes[m % kinds]), qlonglong(-1));
+                c.receive(payload.data(), qlonglong(payload.size()), source, 21);
+                if (payload[0] != source * 100000 + m)
+                    return QStringLiteral("message %1 from %2: got %3").arg(m).arg(source).arg(payload[0]);
+                for (size_t i = 1; i < payload.size(); ++i) {
+                    if (payload[i] != m)
+                        return QStringLiteral("message %1 from %2: element %3 is %4").arg(m).arg(source).arg(i).arg(payload[i]);
+                }
             }
         }
         c.barrier();
