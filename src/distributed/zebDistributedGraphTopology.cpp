@@ -120,6 +120,25 @@ void zebDistributedGraphTopology::addEdge(qlonglong from, qlonglong to)
         m_dd.foreign_map[from].insert(to);
 }
 
+// Collective: every rank tells how many row entries it has, the entry mapper
+// gives each rank its block of numbers, and the entry-number array starts
+// with -1 everywhere. Returns the first number of the calling rank.
+qlonglong zebDistributedGraphTopology::startEntryNumbering(qlonglong total)
+{
+    DDData &dd = m_dd;
+    std::vector<qlonglong> totals(size_t(m_comm->size()), 0);
+    m_comm->gather(&total, totals.data(), 1, 0, true);
+    releaseMapper(dd.entry_mapper);
+    dd.entry_mapper = newEdgeMapper(totals);
+    dd.entry_mapper->ref();
+
+    delete dd.entry_numbers;
+    const qlonglong e = m_edge_to_vertex->size();
+    dd.entry_numbers = e > 0 ? new LongArray(e, m_edge_to_vertex->mapper()) : new LongArray(0);
+    dd.entry_numbers->fill(-1);
+    return dd.entry_mapper->firstIndex(m_wid);
+}
+
 zebDistributedMapper *zebDistributedGraphTopology::newEdgeMapper(const std::vector<qlonglong> &perRank) const
 {
     const int ranks = int(perRank.size());
@@ -467,17 +486,7 @@ void zebDistributedGraphTopology::buildDomainDecompositionData()
             for (qlonglong u : it.value())
                 dd.row_entries.append(u);
 
-    std::vector<qlonglong> totals(size_t(ranks), 0);
-    m_comm->gather(&total, totals.data(), 1, 0, true);
-    releaseMapper(dd.entry_mapper);
-    dd.entry_mapper = newEdgeMapper(totals);
-    dd.entry_mapper->ref();
-    qlonglong next = dd.entry_mapper->firstIndex(m_wid);
-
-    delete dd.entry_numbers;
-    const qlonglong e = m_edge_to_vertex->size();
-    dd.entry_numbers = e > 0 ? new LongArray(e, m_edge_to_vertex->mapper()) : new LongArray(0);
-    dd.entry_numbers->fill(-1);
+    qlonglong next = startEntryNumbering(total);
 
     m_neighbour_count->rlock();
     m_vertex_to_edge->rlock();
@@ -776,17 +785,7 @@ void zebDistributedGraphTopology::buildDomainDecomposition()
     fillTable(dd.row_ids, {&ownIds, &haloIds, &ifaceIds});
     qlonglong total = dd.row_entries.size();
 
-    std::vector<qlonglong> totals(size_t(ranks), 0);
-    m_comm->gather(&total, totals.data(), 1, 0, true);
-    releaseMapper(dd.entry_mapper);
-    dd.entry_mapper = newEdgeMapper(totals);
-    dd.entry_mapper->ref();
-    qlonglong next = dd.entry_mapper->firstIndex(m_wid);
-
-    delete dd.entry_numbers;
-    const qlonglong e = m_edge_to_vertex->size();
-    dd.entry_numbers = e > 0 ? new LongArray(e, m_edge_to_vertex->mapper()) : new LongArray(0);
-    dd.entry_numbers->fill(-1);
+    qlonglong next = startEntryNumbering(total);
     // Own positions are written in place; other ranks write only into the
     // lists of their halo vertices, which are other positions.
     qlonglong *numbers = dd.entry_numbers->localData();

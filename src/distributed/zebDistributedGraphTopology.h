@@ -166,6 +166,7 @@ private:
     // them as the two-step build (maps, then data) leaves them.
     void buildDomainDecomposition();
     zebDistributedMapper *newEdgeMapper(const std::vector<qlonglong> &perRank) const;
+    qlonglong startEntryNumbering(qlonglong total);
 
     bool m_assembled = false;
     zebDistributedArray<qlonglong> *m_edge_count = nullptr;
