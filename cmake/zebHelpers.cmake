@@ -9,9 +9,20 @@ include(CMakePackageConfigHelpers)
 # .h/.tpp a public header, except the _p.h ones, which are only compiled (moc).
 function(zeb_add_library name)
     cmake_parse_arguments(ARG "GLOB" "" "SOURCES;HEADERS;PUBLIC;PRIVATE" ${ARGN})
+    set(include_dirs ${CMAKE_CURRENT_SOURCE_DIR})
     if(ARG_GLOB)
-        file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-        file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.tpp)
+        # A library keeps one subfolder per area; every folder that holds
+        # headers is on the include path, so sources include by name as the
+        # installed consumers do.
+        file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+        file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.tpp)
+        file(GLOB_RECURSE resources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+        list(APPEND sources ${resources})
+        foreach(header IN LISTS headers)
+            get_filename_component(dir ${header} DIRECTORY)
+            list(APPEND include_dirs ${dir})
+        endforeach()
+        list(REMOVE_DUPLICATES include_dirs)
         set(private_headers ${headers})
         list(FILTER private_headers INCLUDE REGEX "_p\\.h$")
         list(FILTER headers EXCLUDE REGEX "_p\\.h$")
@@ -33,8 +44,10 @@ function(zeb_add_library name)
         BASE_NAME ${upper}
         EXPORT_MACRO_NAME ${upper}_EXPORT
         EXPORT_FILE_NAME ${CMAKE_CURRENT_BINARY_DIR}/${target}Export.h)
+    foreach(dir IN LISTS include_dirs)
+        target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${dir}>)
+    endforeach()
     target_include_directories(${target} PUBLIC
-        $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}>
         $<BUILD_INTERFACE:${CMAKE_CURRENT_BINARY_DIR}>
         $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/zeb>)
     target_compile_definitions(${target} PRIVATE ZEB_INSTALL_PREFIX="${ZEB_INSTALL_PREFIX}")
@@ -49,17 +62,27 @@ function(zeb_add_library name)
 endfunction()
 
 # zeb_add_test(<name> SOURCES ... [LIBS ...] [ENVIRONMENT ...] [LABELS ...]
-#              [FIXTURES ...] [TIMEOUT s] [GUI])
-# One QtTest executable, run by CTest. GUI tests run on the offscreen platform.
+#              [FIXTURES ...] [TIMEOUT s] [GUI] [XVFB])
+# One QtTest executable, run by CTest. GUI tests run on the offscreen platform;
+# XVFB runs the test under xvfb-run on the xcb platform (QtQuick scenes).
 function(zeb_add_test name)
-    cmake_parse_arguments(ARG "GUI" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT;LABELS;FIXTURES" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;XVFB" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT;LABELS;FIXTURES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt5::Test ${ARG_LIBS})
-    add_test(NAME ${name} COMMAND ${name})
+    set(platform offscreen)
+    if(ARG_XVFB)
+        # QtQuick scenes need a GL context: a private X server with Mesa's
+        # software renderer gives one.
+        find_program(ZEB_XVFB_RUN xvfb-run REQUIRED)
+        add_test(NAME ${name} COMMAND ${ZEB_XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${name}>)
+        set(platform xcb)
+    else()
+        add_test(NAME ${name} COMMAND ${name})
+    endif()
     # Settings and data of a test and its child processes stay in the build
     # tree, never in the user's home.
     set(home ${CMAKE_BINARY_DIR}/test-home/${name})
-    set(env QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME=${home}/config XDG_DATA_HOME=${home}/data
+    set(env QT_QPA_PLATFORM=${platform} XDG_CONFIG_HOME=${home}/config XDG_DATA_HOME=${home}/data
         XDG_CACHE_HOME=${home}/cache ${ARG_ENVIRONMENT})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
