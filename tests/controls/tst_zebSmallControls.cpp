@@ -197,7 +197,7 @@ private slots:
         QCOMPARE(panel.maximumWidth(), drags ? 300 - 40 : QWIDGETSIZE_MAX);
     }
 
-    void anchoredBarDragSwitch()
+    void anchoredBarCursorAndSwitch()
     {
         QWidget panel;
         panel.resize(300, 100);
@@ -205,6 +205,15 @@ private slots:
         bar->setGeometry(0, 77, 300, 23);
         panel.show();
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        // Through the application, as a real move comes with a hover move.
+        send(bar, QEvent::MouseMove, QPoint(290, 10), Qt::NoButton);
+        QCOMPARE(bar->cursor().shape(), Qt::SplitHCursor);
+        send(bar, QEvent::MouseMove, QPoint(100, 10), Qt::NoButton);
+        QCOMPARE(bar->cursor().shape(), Qt::ArrowCursor);
+        send(bar, QEvent::MouseMove, QPoint(278, 10), Qt::NoButton);
+        QCOMPARE(bar->cursor().shape(), Qt::SplitHCursor);
+        send(bar, QEvent::MouseMove, QPoint(277, 10), Qt::NoButton);
+        QCOMPARE(bar->cursor().shape(), Qt::ArrowCursor);
         // A press in the grip counts even while dragging is off.
         bar->setDragEnabled(false);
         send(bar, QEvent::MouseButtonPress, QPoint(290, 10), Qt::LeftButton);

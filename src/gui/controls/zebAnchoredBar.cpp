@@ -38,8 +38,11 @@ QSize zebAnchoredBar::sizeHint() const
 bool zebAnchoredBar::event(QEvent *event)
 {
     // The tool bar's own handling of these events (moving a movable bar,
-    // resetting the cursor) would fight the grip: it never sees them.
+    // resetting the cursor on every hover move, which follows each mouse
+    // move) would fight the grip: it never sees them.
     switch (event->type()) {
+    case QEvent::HoverMove:
+        return true;
     case QEvent::MouseButtonPress:
         mousePressEvent(static_cast<QMouseEvent *>(event));
         return true;
