@@ -1,6 +1,7 @@
 #include <zebSearchField.h>
 
 #include <QLineEdit>
+#include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -44,6 +45,29 @@ private slots:
         QCOMPARE(finished.count(), 0);
         QTest::keyClick(edit, Qt::Key_Return);
         QCOMPARE(finished.count(), 1);
+    }
+
+    // The line edit loses the focus while the widget is destroyed, which
+    // ends its editing: that late notification must be dropped.
+    void nothingAfterDestruction()
+    {
+        QWidget window;
+        QVBoxLayout *layout = new QVBoxLayout(&window);
+        zebSearchField *field = new zebSearchField;
+        layout->addWidget(field);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        field->setFocus();
+        QLineEdit *edit = field->findChild<QLineEdit *>();
+        QTRY_VERIFY(edit->hasFocus());
+        QTest::keyClicks(edit, "abc");
+        int finished = 0, changed = 0;
+        connect(field, &zebSearchField::editingFinished, [&finished] { ++finished; });
+        connect(field, &zebSearchField::textChanged, [&changed] { ++changed; });
+        delete field;
+        QCOMPARE(finished, 0);
+        QCOMPARE(changed, 0);
     }
 };
 
