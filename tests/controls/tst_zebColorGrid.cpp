@@ -2,7 +2,9 @@
 #include <zebColorGrid.h>
 #include <zebPopup.h>
 
+#include <QColorDialog>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
@@ -481,6 +483,38 @@ private slots:
         const QPixmap swatch = button.icon().pixmap(QSize(120, 120));
         const QImage image = swatch.toImage();
         QCOMPARE(image.pixelColor(image.width() / 2, image.height() / 2).rgb(), chosen.rgb());
+    }
+
+    void colorButtonDialog_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("colour chosen") << true;
+        QTest::newRow("dialog cancelled") << false;
+    }
+    void colorButtonDialog()
+    {
+        QFETCH(bool, accept);
+        zebColorButton button;
+        button.setColor(QColor(10, 20, 30));
+        button.setPickModeRight(zebColorButton::PickDialog);
+        button.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&button));
+        QSignalSpy changed(&button, &zebColorButton::colorChanged);
+        QColor offered;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, [&] {
+            if (QColorDialog *dialog = qobject_cast<QColorDialog *>(QApplication::activeModalWidget())) {
+                offered = dialog->currentColor();
+                dialog->setCurrentColor(QColor(200, 100, 50));
+                QMetaObject::invokeMethod(dialog, accept ? "accept" : "reject");
+            }
+        });
+        answer.start(10);
+        QTest::mousePress(&button, Qt::RightButton);
+        QCOMPARE(offered, QColor(10, 20, 30));
+        QCOMPARE(changed.count(), accept ? 1 : 0);
+        QCOMPARE(button.color(), accept ? QColor(200, 100, 50) : QColor(10, 20, 30));
+        QCOMPARE(button.text(), button.color().name());
     }
 };
 
