@@ -12,6 +12,13 @@
 #include <thread>
 #include <vector>
 
+// Some rows ask for blocks no machine has; the sanitizer's allocator is to
+// fail them as malloc does (null) instead of stopping the program.
+extern "C" __attribute__((visibility("default"), used)) const char *__asan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+
 namespace {
 
 // Counts every construction, copy and destruction of its kind.
