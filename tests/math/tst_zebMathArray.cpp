@@ -19,6 +19,11 @@ extern "C" __attribute__((visibility("default"), used)) const char *__asan_defau
     return "allocator_may_return_null=1";
 }
 
+extern "C" __attribute__((visibility("default"), used)) const char *__tsan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+
 namespace {
 
 // Counts every construction, copy and destruction of its kind.
