@@ -4,6 +4,7 @@
 
 #include <Eigen/Dense>
 
+#include <cstdlib>
 #include <new>
 #include <random>
 #include <stdexcept>
@@ -46,6 +47,21 @@ struct Bomb
 int Bomb::countdown = -1;
 int Bomb::alive = 0;
 
+// A number that counts the element blocks made of it: every default
+// construction is one element of a fresh block.
+struct Number
+{
+    static int defaults;
+    double value = 0;
+    Number() { ++defaults; }
+    Number(double v) : value(v) { }
+    Number operator+(const Number &o) const { return Number(value + o.value); }
+    Number operator-(const Number &o) const { return Number(value - o.value); }
+    Number operator*(const Number &o) const { return Number(value * o.value); }
+    bool operator==(const Number &o) const { return value == o.value; }
+};
+int Number::defaults = 0;
+
 bool close(double a, double b)
 {
     return std::fabs(a - b) <= 1e-12 * std::max(1.0, std::max(std::fabs(a), std::fabs(b)));
@@ -69,6 +85,7 @@ private slots:
     void borrowedElementsAreNotFreed();
     void tripleFailingPartWayLeaksNothing();
     void againstEigen();
+    void oneCopyPerResult();
     void changeOfBasis_data();
     void changeOfBasis();
     void norm();
@@ -303,7 +320,9 @@ void tst_zebDeprecatedMatrix::borrowedElementsAreNotFreed()
 {
     double elements[6] = { 1, 2, 3, 4, 5, 6 };
     zebMatrix<double> m;
-    m.rowPointers = new double *[2] { elements, elements + 3 };
+    m.rowPointers = static_cast<double **>(std::malloc(2 * sizeof(double *)));
+    m.rowPointers[0] = elements;
+    m.rowPointers[1] = elements + 3;
     m.rowCount = 2;
     m.columnCount = 3;
     m.storageMode = 2;
@@ -413,6 +432,28 @@ void tst_zebDeprecatedMatrix::againstEigen()
             for (unsigned j = 0; j < 3; ++j)
                 QVERIFY(close(zbasis(i, j), basis(i, j)));
     }
+}
+
+// Each operator result is one copy of the receiver, returned without a
+// further copy.
+void tst_zebDeprecatedMatrix::oneCopyPerResult()
+{
+    const zebVector3D<Number> a(1.0, 2.0, 3.0);
+    const zebVector3D<Number> b(4.0, 5.0, 6.0);
+    for (int op = 0; op < 4; ++op) {
+        Number::defaults = 0;
+        zebVector3D<Number> result = op == 0 ? a + b : op == 1 ? a - b : op == 2 ? a * Number(2.0) : zebVector3D<Number>(a);
+        QCOMPARE(Number::defaults, 3);
+        const double expected[4] = { 7, -3, 4, 2 };
+        QCOMPARE(result[1].value, expected[op]);
+    }
+    Number::defaults = 0;
+    const zebMatrixSquared<Number> m(3);
+    QCOMPARE(Number::defaults, 9);
+    Number::defaults = 0;
+    const zebVector3D<Number> product = m * a;
+    QCOMPARE(Number::defaults, 3);
+    QCOMPARE(product[0].value, 0.0);
 }
 
 QTEST_GUILESS_MAIN(tst_zebDeprecatedMatrix)
