@@ -142,6 +142,8 @@ zebAbstractDataFactory *zebAbstractDataFactory::instance()
 
 zebAbstractDataFactory::zebAbstractDataFactory() : d(new zebAbstractDataFactoryPrivate)
 {
+    // created() may cross threads through queued connections.
+    qRegisterMetaType<zebAbstractData *>("zebAbstractData*");
 }
 
 zebAbstractDataFactory::~zebAbstractDataFactory()
