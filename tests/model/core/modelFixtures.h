@@ -222,6 +222,7 @@ public:
             return nullptr;
         auto *result = new UpperData;
         result->text = textOf(data()).toUpper();
+        result->setMetaData("m", "own");
         return result;
     }
 
