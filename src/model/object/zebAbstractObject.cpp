@@ -30,7 +30,7 @@ zebAbstractObject::zebAbstractObject(const zebAbstractObject &other)
 {
 }
 
-zebAbstractObject::zebAbstractObject(zebAbstractObjectPrivate &dd, zebAbstractObject *parent)
+zebAbstractObject::zebAbstractObject(zebAbstractObjectPrivate &dd, QObject *parent)
     : QObject(parent), d(&dd)
 {
     d->owner = this;

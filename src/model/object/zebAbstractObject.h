@@ -75,7 +75,7 @@ signals:
 protected:
     // For subclasses: dd is their own private object (derived from
     // zebAbstractObjectPrivate), made with new; the object owns it.
-    zebAbstractObject(zebAbstractObjectPrivate &dd, zebAbstractObject *parent);
+    zebAbstractObject(zebAbstractObjectPrivate &dd, QObject *parent);
 
     // The one private object of the whole class chain. Subclasses reach
     // their own part of it with ZEB_D(Class) from zebAbstractObject_p.h.
