@@ -94,6 +94,8 @@ zebAbstractViewFactory *zebAbstractViewFactory::instance()
 
 zebAbstractViewFactory::zebAbstractViewFactory() : d(new zebAbstractViewFactoryPrivate)
 {
+    // Receivers in other threads get created() through a queued connection.
+    qRegisterMetaType<zebAbstractView *>("zebAbstractView*");
 }
 
 zebAbstractViewFactory::~zebAbstractViewFactory()
