@@ -57,11 +57,11 @@ zebWidgetsTagCloudScope::zebWidgetsTagCloudScope(QWidget *parent) : QFrame(paren
     d->layout->setSpacing(0);
 
     auto *header = new QFrame(this);
-    header->setObjectName(QStringLiteral("zebTagScopeHeader"));
+    header->setObjectName(QStringLiteral("zebWidgetsTagCloudScopeHeader"));
     header->setLayout(headerLayout);
 
     auto *well = new QFrame(this);
-    well->setObjectName(QStringLiteral("zebTagScopeWell"));
+    well->setObjectName(QStringLiteral("zebWidgetsTagCloudScopeWell"));
     well->setLayout(d->layout);
     well->setMinimumHeight(50);
 
