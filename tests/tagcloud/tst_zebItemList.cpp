@@ -183,12 +183,12 @@ private slots:
         ZEB_BOTH_ROWS("paragraph", << "<p>one <b>two</b></p>" << "one two");
         ZEB_BOTH_ROWS("entities", << "<p>a &amp; b &lt;c&gt;</p>" << "a & b <c>");
         ZEB_BOTH_ROWS("empty", << QString() << QString());
-        // Not XML: the whole text as Qt's HTML reader gives it.
-        ZEB_BOTH_ROWS("line break", << "<p>one<br>two</p>" << "one\ntwo");
+        // Not XML: the whole text as Qt's HTML reader gives it, on one line.
+        ZEB_BOTH_ROWS("line break", << "<p>one<br>two</p>" << "one two");
         ZEB_BOTH_ROWS("nbsp", << "<p>a&nbsp;b</p>" << "a b");
         ZEB_BOTH_ROWS("bare text", << "just text" << "just text");
         ZEB_BOTH_ROWS("unclosed", << "<p>one <b>two" << "one two");
-        ZEB_BOTH_ROWS("two paragraphs", << "<p>a</p><p>b</p>" << "a\nb");
+        ZEB_BOTH_ROWS("two paragraphs", << "<p>a</p><p>b</p>" << "a b");
     }
     void strip() { ZEB_RUN(stripRun); }
 
