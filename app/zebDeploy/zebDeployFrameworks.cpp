@@ -76,11 +76,10 @@ DeploymentInfo deployQtFrameworks(QList<FrameworkInfo> frameworks, const QString
         }
 
         const QString deployedPath = deployedFilePath(framework, bundlePath);
-        pending.append({deployedPath, framework.installName, framework.deployedInstallName, binaryPath});
-
         const QString deployedBinaryPath = copyFramework(framework, bundlePath);
 
         if (QFileInfo::exists(deployedPath)) {
+            changeInstallName(framework.installName, framework.deployedInstallName, binaryPath);
             for (int i = 0; i < pending.count();) {
                 const PendingReference &reference = pending.at(i);
                 if (reference.deployedPath == deployedPath) {

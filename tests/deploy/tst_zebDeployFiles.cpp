@@ -264,15 +264,13 @@ void tst_zebDeployFiles::missingTool()
     QTemporaryDir dir;
     const QString lib = dir.filePath(QStringLiteral("libfoo.dylib"));
     QVERIFY(writeBinary(lib, QStringLiteral("libfoo.dylib"), {QStringLiteral("/opt/lib/libbar.dylib (x)")}));
-    // A PATH holding every stand-in but the one under test (and the Python
-    // they run on): Linux has a strip of its own in /usr/bin.
+    // A PATH holding every stand-in but the one under test and nothing else:
+    // Linux has a strip of its own in /usr/bin.
     const QString tools = dir.filePath(QStringLiteral("tools"));
     QDir().mkpath(tools);
     for (const char *other : {"otool", "install_name_tool", "strip"})
         if (tool != QLatin1String(other))
             QVERIFY(QFile::link(QStringLiteral(ZEB_DEPLOY_STANDINS "/standin.py"), tools + '/' + other));
-    const QString python = QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStandardPaths::findExecutable(QStringLiteral("python3"));
-    QVERIFY(QFile::link(python, tools + "/python3"));
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(tools));
 
