@@ -184,17 +184,23 @@ void zebSettingsEditorTree::updateChildItems(QTreeWidgetItem *parent)
     for (const QString &group : groups) {
         QTreeWidgetItem *child = nullptr;
         const int position = findChild(parent, group, divider);
+        // After a merge an item has children exactly when it shows a group
+        // (a store lists a group only while it holds keys), so only a new
+        // item or a former key needs the group icon.
+        bool wasKey = true;
         if (position == -1) {
             child = createItem(group, parent, divider);
         } else {
             child = childAt(parent, position);
+            wasKey = child->childCount() == 0;
             setText(child, typeColumn, QString());
             setText(child, valueColumn, QString());
             if (child->data(valueColumn, Qt::UserRole).isValid())
                 child->setData(valueColumn, Qt::UserRole, QVariant());
             moveItemForward(parent, position, divider);
         }
-        setIcon(child, d->groupIcon);
+        if (wasKey)
+            setIcon(child, d->groupIcon);
         ++divider;
         groupItems.insert(group, child);
 
@@ -211,19 +217,27 @@ void zebSettingsEditorTree::updateChildItems(QTreeWidgetItem *parent)
             // Not a group, so any item of that name lies at or after the
             // divider; in an unchanged store it is the one at the divider.
             const int position = findChild(parent, key, divider);
+            bool wasGroup = true;
             if (position == -1) {
                 child = createItem(key, parent, divider);
             } else {
                 child = childAt(parent, position);
-                if (child->childCount() > 0)
+                wasGroup = child->childCount() > 0;
+                if (wasGroup)
                     qDeleteAll(child->takeChildren());
                 moveItemForward(parent, position, divider);
             }
-            setIcon(child, d->keyIcon);
+            if (wasGroup)
+                setIcon(child, d->keyIcon);
             ++divider;
         }
 
+        // The type and value texts follow from the value; an item that
+        // holds this very value already shows them.
         const QVariant value = settings->value(key);
+        const QVariant held = child->data(valueColumn, Qt::UserRole);
+        if (value.isValid() && held.userType() == value.userType() && held == value)
+            continue;
         setText(child, typeColumn, value.isValid() ? QString::fromLatin1(value.typeName()) : QStringLiteral("Invalid"));
         setText(child, valueColumn, zebSettingsEditorVariantDelegate::displayText(value));
         setValue(child, value);
