@@ -230,6 +230,26 @@ private slots:
         QCOMPARE(selectedPath(view.get()), paths.isEmpty() ? QString() : paths.first());
     }
 
+    void treePathsOfPartlySelectedRows()
+    {
+        auto view = makeView("tree");
+        QVERIFY(view);
+        auto tree = static_cast<QTreeView *>(view.get());
+        QItemSelectionModel *selection = view->selectionModel();
+        const QModelIndex alpha = indexOf(tree, "alpha"), file = indexOf(tree, "file.txt");
+        // Single cells out of order, one row twice, and a column the view hides.
+        selection->select(file.sibling(file.row(), 2), QItemSelectionModel::Select);
+        selection->select(alpha.sibling(alpha.row(), 3), QItemSelectionModel::Select);
+        selection->select(file.sibling(file.row(), 1), QItemSelectionModel::Select);
+        tree->setColumnHidden(3, true);
+        QCOMPARE(::selectedPaths(tree), QStringList{path("file.txt")});
+        tree->setColumnHidden(3, false);
+        QCOMPARE(::selectedPaths(tree), (QStringList{path("file.txt"), path("alpha")}));
+        // A row the view hides gives no path.
+        tree->setRowHidden(file.row(), file.parent(), true);
+        QCOMPARE(::selectedPaths(tree), QStringList{path("alpha")});
+    }
+
     void noPathsWithoutFileSystemModel()
     {
         zebFinderTreeView view;

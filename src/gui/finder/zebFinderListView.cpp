@@ -51,7 +51,7 @@ QString zebFinderListView::selectedPath() const
 
 QStringList zebFinderListView::selectedPaths() const
 {
-    return d->selectedPaths(selectedIndexes(), false);
+    return d->selectedPaths(selectedIndexes());
 }
 
 void zebFinderListView::updateContextMenu(const QPoint &pos)

@@ -50,7 +50,7 @@ QString zebFinderTreeView::selectedPath() const
 
 QStringList zebFinderTreeView::selectedPaths() const
 {
-    return d->selectedPaths(selectedIndexes(), true);
+    return d->selectedRowPaths(this);
 }
 
 int zebFinderTreeView::sizeHintForColumn(int column) const

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QSet>
+#include <QTreeView>
 #include <QUrl>
 
 zebFinderViewPrivate::zebFinderViewPrivate(QAbstractItemView *view) : view(view)
@@ -34,28 +35,59 @@ QFileSystemModel *zebFinderViewPrivate::fileSystemModel() const
     return qobject_cast<QFileSystemModel *>(view->model());
 }
 
-QStringList zebFinderViewPrivate::selectedPaths(const QModelIndexList &indexes, bool onePerRow) const
+QStringList zebFinderViewPrivate::selectedPaths(const QModelIndexList &indexes) const
 {
     QStringList paths;
     QFileSystemModel *model = fileSystemModel();
     if (!model || indexes.isEmpty())
         return paths;
     paths.reserve(indexes.size());
-    if (!onePerRow) {
-        for (const QModelIndex &index : indexes)
-            paths << model->filePath(index);
-        return paths;
-    }
-    // A row is known by its first column's index, which carries the row and
-    // the parent: one hash lookup per index instead of a scan of all others.
-    QSet<QModelIndex> rows;
-    rows.reserve(indexes.size());
-    for (const QModelIndex &index : indexes) {
-        const QModelIndex row = index.column() == 0 ? index : index.sibling(index.row(), 0);
-        if (rows.contains(row))
-            continue;
-        rows.insert(row);
+    for (const QModelIndex &index : indexes)
         paths << model->filePath(index);
+    return paths;
+}
+
+QStringList zebFinderViewPrivate::selectedRowPaths(const QTreeView *tree) const
+{
+    QStringList paths;
+    QFileSystemModel *model = fileSystemModel();
+    if (!model || !tree->selectionModel())
+        return paths;
+    // The same entries, in the same order, as the view's selected indexes
+    // (range by range, row by row, the selectable columns that are not
+    // hidden, under parents that are not hidden), keeping the first index of
+    // each row: every index of a row has the same path, so one index per row
+    // is made instead of one per column.
+    const QItemSelection selection = tree->selectionModel()->selection();
+    QSet<QModelIndex> rows;
+    for (const QItemSelectionRange &range : selection) {
+        if (!range.isValid())
+            continue;
+        const QModelIndex parent = range.parent();
+        QModelIndex ancestor = parent;
+        while (ancestor.isValid() && !tree->isColumnHidden(ancestor.column())
+               && !tree->isRowHidden(ancestor.row(), ancestor.parent()))
+            ancestor = ancestor.parent();
+        if (ancestor.isValid())
+            continue;
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            if (tree->isRowHidden(row, parent))
+                continue;
+            for (int column = range.left(); column <= range.right(); ++column) {
+                if (tree->isColumnHidden(column))
+                    continue;
+                const QModelIndex index = model->index(row, column, parent);
+                const Qt::ItemFlags flags = index.flags();
+                if (!(flags & Qt::ItemIsSelectable) || !(flags & Qt::ItemIsEnabled))
+                    continue;
+                const QModelIndex first = column == 0 ? index : index.sibling(row, 0);
+                if (!rows.contains(first)) {
+                    rows.insert(first);
+                    paths << model->filePath(index);
+                }
+                break;
+            }
+        }
     }
     return paths;
 }

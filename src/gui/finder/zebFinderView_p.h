@@ -12,6 +12,7 @@ class QKeyEvent;
 class QMenu;
 class QObject;
 class QPoint;
+class QTreeView;
 
 // State and behaviour shared by the finder's icon view and tree view: they
 // differ only in their base class, so everything they have in common lives
@@ -26,9 +27,12 @@ public:
 
     QFileSystemModel *fileSystemModel() const;
 
-    // Paths of the view's selected indexes; onePerRow keeps the first index
-    // of each row only, for views that select rows across all columns.
-    QStringList selectedPaths(const QModelIndexList &indexes, bool onePerRow) const;
+    // Paths of the view's selected indexes, in their order.
+    QStringList selectedPaths(const QModelIndexList &indexes) const;
+
+    // The tree's selected rows, each once, in the order of its selected
+    // indexes; reads the selection ranges instead of listing every column.
+    QStringList selectedRowPaths(const QTreeView *tree) const;
 
     // Fills the context menu for the point (viewport coordinates) and runs it.
     void runContextMenu(const QPoint &pos, const QString &firstSelectedPath);
