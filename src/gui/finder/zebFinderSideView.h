@@ -23,12 +23,6 @@ public:
     void setHeaderFontSize(int size);
     int headerFontSize() const;
 
-    void setPath(const QString &path);
-
-    void addBookmark(const QString &path);
-    void removeBookmark(const QString &path);
-    void clearBookmarks();
-
     QString driveLabel(QString path);
 
     QSize sizeHint() const override;
@@ -37,6 +31,10 @@ signals:
     void changed(const QString &path);
 
 public slots:
+    void setPath(const QString &path);
+    void addBookmark(const QString &path);
+    void removeBookmark(const QString &path);
+    void clearBookmarks();
     void onItemCicked(QTreeWidgetItem *item, int column);
     void onContextMenu(const QPoint &pos);
 
