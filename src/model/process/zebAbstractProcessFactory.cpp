@@ -26,6 +26,8 @@ zebAbstractProcessFactory *zebAbstractProcessFactory::instance()
 
 zebAbstractProcessFactory::zebAbstractProcessFactory() : d(new zebAbstractProcessFactoryPrivate)
 {
+    // Receivers in other threads get created() through a queued connection.
+    qRegisterMetaType<zebAbstractProcess *>("zebAbstractProcess*");
 }
 
 zebAbstractProcessFactory::~zebAbstractProcessFactory()
