@@ -54,6 +54,7 @@ class tst_zebFinderViews : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    QTemporaryDir m_many;
     QString m_root;
 
     QString path(const QString &name) const { return name.isEmpty() ? m_root : m_root + '/' + name; }
@@ -133,6 +134,10 @@ private slots:
         for (const char *kind : {"list", "tree"}) {
             QTest::addRow("%s, in a folder", kind) << kind << path("alpha") << path("");
             QTest::addRow("%s, at the file system's root", kind) << kind << QDir::rootPath() << QDir::rootPath();
+            // Above the root, where an unknown path leaves the view: up stays
+            // at the root instead of reading an empty path as the current
+            // directory.
+            QTest::addRow("%s, at the model's top level", kind) << kind << "" << QDir::rootPath();
         }
     }
     void controlUp()
@@ -248,6 +253,35 @@ private slots:
         // A row the view hides gives no path.
         tree->setRowHidden(file.row(), file.parent(), true);
         QCOMPARE(::selectedPaths(tree), QStringList{path("alpha")});
+    }
+
+    void everyRowOfALargeFolder_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("list") << "list";
+        QTest::newRow("tree") << "tree";
+    }
+    void everyRowOfALargeFolder()
+    {
+        QFETCH(QString, kind);
+        const int count = 10000;
+        // A folder of its own: the shared one keeps its four entries.
+        QVERIFY(m_many.isValid());
+        const QString many = QFileInfo(m_many.path()).canonicalFilePath();
+        if (QDir(many).isEmpty()) {
+            for (int i = 0; i < count; ++i)
+                QVERIFY(touch(QString("%1/%2.dat").arg(many).arg(i)));
+        }
+        auto view = makeView(kind);
+        QVERIFY(view);
+        view->setRootIndex(fsModel(view.get())->index(many));
+        QVERIFY(waitListed(fsModel(view.get()), many, count));
+        view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        view->selectAll();
+        const QStringList paths = ::selectedPaths(view.get());
+        QCOMPARE(paths.size(), count);
+        QCOMPARE(QSet<QString>(paths.begin(), paths.end()).size(), count);
+        QVERIFY(paths.contains(many + "/9999.dat"));
     }
 
     void noPathsWithoutFileSystemModel()
