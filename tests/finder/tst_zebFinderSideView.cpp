@@ -25,6 +25,15 @@ static QStringList stored()
     return QSettings().value("zebFinderBookmarks").toStringList();
 }
 
+// Qt delivers a drop only to the widget that accepted the drag's enter; the
+// handler itself must still refuse what it cannot bookmark, so the tests also
+// hand it drops directly.
+class DropTarget : public zebFinderSideView
+{
+public:
+    using zebFinderSideView::dropEvent;
+};
+
 class tst_zebFinderSideView : public QObject
 {
     Q_OBJECT
@@ -304,7 +313,7 @@ private slots:
         QFETCH(bool, accepted);
         QFETCH(int, action);
         QFETCH(QStringList, storedAfter);
-        zebFinderSideView view;
+        DropTarget view;
         show(view);
         QMimeData data;
         if (dropped.isEmpty())
@@ -325,9 +334,13 @@ private slots:
             QCOMPARE(drop.proposedAction(), Qt::MoveAction);
         QApplication::sendEvent(view.viewport(), &drop);
         QCOMPARE(drop.isAccepted(), accepted);
+        QDropEvent direct(pos, actions, &data, Qt::LeftButton, Qt::ShiftModifier);
+        view.dropEvent(&direct);
+        QCOMPARE(direct.isAccepted(), accepted);
         if (accepted) {
             QCOMPARE(int(enter.dropAction()), action);
             QCOMPARE(int(drop.dropAction()), action);
+            QCOMPARE(int(direct.dropAction()), action);
         }
         QStringList expected;
         for (const QString &name : storedAfter)

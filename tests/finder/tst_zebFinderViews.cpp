@@ -4,6 +4,8 @@
 #include <zebFinderTreeView.h>
 
 #include <QContextMenuEvent>
+#include <QDrag>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -49,11 +51,28 @@ static void allowFileBookmarking(QAbstractItemView *view, bool allow)
         qobject_cast<zebFinderTreeView *>(view)->allowFileBookmarking(allow);
 }
 
+// The views with their drag handler reachable, as a mouse drag reaches it.
+template <typename View>
+class Dragging : public View
+{
+public:
+    using View::startDrag;
+};
+
+static void startDrag(QAbstractItemView *view, Qt::DropActions actions)
+{
+    if (auto list = dynamic_cast<Dragging<zebFinderListView> *>(view))
+        list->startDrag(actions);
+    else if (auto tree = dynamic_cast<Dragging<zebFinderTreeView> *>(view))
+        tree->startDrag(actions);
+}
+
 class tst_zebFinderViews : public QObject
 {
     Q_OBJECT
 
     QTemporaryDir m_dir;
+    QTemporaryDir m_many;
     QString m_root;
 
     QString path(const QString &name) const { return name.isEmpty() ? m_root : m_root + '/' + name; }
@@ -64,8 +83,12 @@ class tst_zebFinderViews : public QObject
         std::unique_ptr<QAbstractItemView> view;
         if (kind == "list")
             view.reset(new zebFinderListView);
-        else
+        else if (kind == "tree")
             view.reset(new zebFinderTreeView);
+        else if (kind == "dragging list")
+            view.reset(new Dragging<zebFinderListView>);
+        else
+            view.reset(new Dragging<zebFinderTreeView>);
         auto model = new QFileSystemModel(view.get());
         model->setFilter(QDir::Dirs | QDir::Files | QDir::Drives | QDir::NoDot | QDir::NoDotDot | QDir::Hidden);
         model->setRootPath(QDir::rootPath());
@@ -133,6 +156,10 @@ private slots:
         for (const char *kind : {"list", "tree"}) {
             QTest::addRow("%s, in a folder", kind) << kind << path("alpha") << path("");
             QTest::addRow("%s, at the file system's root", kind) << kind << QDir::rootPath() << QDir::rootPath();
+            // Above the root, where an unknown path leaves the view: up stays
+            // at the root instead of reading an empty path as the current
+            // directory.
+            QTest::addRow("%s, at the model's top level", kind) << kind << "" << QDir::rootPath();
         }
     }
     void controlUp()
@@ -248,6 +275,71 @@ private slots:
         // A row the view hides gives no path.
         tree->setRowHidden(file.row(), file.parent(), true);
         QCOMPARE(::selectedPaths(tree), QStringList{path("alpha")});
+    }
+
+    void everyRowOfALargeFolder_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("list") << "list";
+        QTest::newRow("tree") << "tree";
+    }
+    void everyRowOfALargeFolder()
+    {
+        QFETCH(QString, kind);
+        const int count = 10000;
+        // A folder of its own: the shared one keeps its four entries.
+        QVERIFY(m_many.isValid());
+        const QString many = QFileInfo(m_many.path()).canonicalFilePath();
+        if (QDir(many).isEmpty()) {
+            for (int i = 0; i < count; ++i)
+                QVERIFY(touch(QString("%1/%2.dat").arg(many).arg(i)));
+        }
+        auto view = makeView(kind);
+        QVERIFY(view);
+        view->setRootIndex(fsModel(view.get())->index(many));
+        QVERIFY(waitListed(fsModel(view.get()), many, count));
+        view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        view->selectAll();
+        const QStringList paths = ::selectedPaths(view.get());
+        QCOMPARE(paths.size(), count);
+        QCOMPARE(QSet<QString>(paths.begin(), paths.end()).size(), count);
+        QVERIFY(paths.contains(many + "/9999.dat"));
+    }
+
+    void drag_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("selected");
+        for (const char *kind : {"dragging list", "dragging tree"}) {
+            QTest::addRow("%s, two files", kind) << kind << QStringList{"file.txt", "alpha"};
+            QTest::addRow("%s, nothing", kind) << kind << QStringList();
+        }
+    }
+    void drag()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, selected);
+        auto view = makeView(kind);
+        QVERIFY(view);
+        select(view.get(), selected);
+        // The offscreen platform ends a drag at once; the drag object stays a
+        // child of the view and shows what was dragged.
+        startDrag(view.get(), Qt::CopyAction | Qt::MoveAction);
+        QDrag *drag = view->findChild<QDrag *>();
+        QCOMPARE(drag != nullptr, !selected.isEmpty());
+        if (!drag)
+            return;
+        const QList<QUrl> urls = drag->mimeData()->urls();
+        const QSize image = drag->pixmap().size();
+        const QPoint hotSpot = drag->hotSpot();
+        QCOMPARE(drag->supportedActions(), Qt::CopyAction | Qt::MoveAction);
+        QStringList dragged;
+        for (const QUrl &url : urls)
+            dragged << url.toLocalFile();
+        QCOMPARE(dragged, ::selectedPaths(view.get()));
+        QVERIFY(!image.isEmpty());
+        QVERIFY(image.width() <= 64 && image.height() <= 64);
+        QCOMPARE(hotSpot, QPoint(image.width() / 2, image.height() / 2));
     }
 
     void noPathsWithoutFileSystemModel()
