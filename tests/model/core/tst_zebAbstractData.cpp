@@ -291,6 +291,8 @@ private slots:
 
     void variantOutlivesParent()
     {
+        // Registered as the plug-in manager does, the type keeps its own construction.
+        QCOMPARE(qRegisterMetaType<zebAbstractData>("zebAbstractData"), zebAbstractData::metaTypeId());
         auto *parent = new QObject;
         auto *source = new TextData;
         source->setParent(parent);

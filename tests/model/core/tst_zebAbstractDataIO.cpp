@@ -314,6 +314,13 @@ private slots:
             // Metadata appended to the result's own.
             QCOMPARE(result->metaDataValues("m"), (QStringList{"own", "x", "y"}));
             QCOMPARE(result->metaDataValues("n"), QStringList{"z"});
+            // Appended through addMetaData: the result's hooks and signals fire per value.
+            const QStringList events = qobject_cast<UpperData *>(result.get())->events;
+            QVERIFY(events.contains("onMetaDataSet m=x"));
+            QVERIFY(events.indexOf("onMetaDataSet m=y") < events.indexOf("metaDataSet m=y"));
+            QVERIFY(events.indexOf("metaDataSet m=x") < events.indexOf("metaDataSet m=y"));
+            QVERIFY(events.contains("metaDataSet n=z"));
+            QCOMPARE(events.size(), 2 * 4); // own, x, y, z
             // Declarations of the properties that have a value, without the value.
             QVERIFY(result->hasProperty("k"));
             QCOMPARE(result->propertyValues("k"), (QStringList{"a", "b"}));
