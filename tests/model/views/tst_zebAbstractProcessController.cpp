@@ -1,0 +1,149 @@
+#include <zebAbstractProcess.h>
+#include <zebAbstractProcessController.h>
+
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+// A process that reports where and how often it ran, and whose update() can
+// hold until it is cancelled or let go.
+class workerProcess : public zebAbstractProcess
+{
+    Q_OBJECT
+public:
+    enum Mode { Quick, UntilCanceled, IgnoresCancel };
+    explicit workerProcess(Mode mode = Quick) : m_mode(mode) {}
+
+    int update() override
+    {
+        thread = QThread::currentThread();
+        ++runs;
+        started.release();
+        if (m_mode == UntilCanceled) {
+            // Cancellation is the only way out.
+            while (!cancelRequested.load())
+                proceed.tryAcquire(1, 10);
+        } else if (m_mode == IgnoresCancel) {
+            proceed.acquire();
+        }
+        finished = true;
+        return cancelRequested.load() ? 3 : 0;
+    }
+    void onCanceled() override
+    {
+        cancelRequested = true;
+        if (m_mode != IgnoresCancel)
+            proceed.release();
+    }
+
+    Mode m_mode;
+    std::atomic<QThread *> thread{nullptr};
+    std::atomic<int> runs{0};
+    std::atomic<bool> finished{false};
+    std::atomic<bool> cancelRequested{false};
+    QSemaphore started;
+    QSemaphore proceed;
+};
+
+class tst_zebAbstractProcessController : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void runsOnItsThreadOncePerStart()
+    {
+        workerProcess process;
+        QSignalSpy success(&process, &zebAbstractProcess::success);
+        zebAbstractProcessController controller;
+        QVERIFY(!controller.process());
+        controller.setProcess(&process);
+        QCOMPARE(controller.process(), &process);
+        controller.start();
+        process.started.acquire();
+        QTRY_COMPARE(success.count(), 1);
+        QVERIFY(process.thread != QThread::currentThread());
+        QVERIFY(process.thread != nullptr);
+        controller.stop(); // idle by now: nothing to cancel
+        controller.start();
+        process.started.acquire();
+        QTRY_COMPARE(success.count(), 2);
+        QCOMPARE(process.runs.load(), 2);
+        QVERIFY(!process.cancelRequested);
+    }
+
+    void withoutProcess()
+    {
+        zebAbstractProcessController controller;
+        controller.start();
+        controller.stop();
+        controller.start();
+    }
+
+    void stopCancelsAndWaits()
+    {
+        workerProcess process(workerProcess::UntilCanceled);
+        QSignalSpy canceled(&process, &zebAbstractProcess::canceled);
+        QSignalSpy failure(&process, &zebAbstractProcess::failure);
+        zebAbstractProcessController controller;
+        controller.setProcess(&process);
+        controller.start();
+        process.started.acquire();
+        controller.stop();
+        // The run has ended, and ended through the cancellation.
+        QVERIFY(process.finished);
+        QCOMPARE(canceled.count(), 1);
+        QCOMPARE(failure.count(), 1);
+        QCOMPARE(process.runs.load(), 1);
+
+        // Idle afterwards, and it can run again.
+        process.cancelRequested = false;
+        process.finished = false;
+        process.m_mode = workerProcess::Quick;
+        controller.start();
+        process.started.acquire();
+        QTRY_VERIFY(process.finished);
+        QCOMPARE(process.runs.load(), 2);
+    }
+
+    void stopWaitsForAProcessIgnoringCancel()
+    {
+        workerProcess process(workerProcess::IgnoresCancel);
+        QSignalSpy canceled(&process, &zebAbstractProcess::canceled);
+        zebAbstractProcessController controller;
+        controller.setProcess(&process);
+        controller.start();
+        process.started.acquire();
+        std::atomic<bool> stopped{false};
+        std::thread stopper([&] {
+            controller.stop();
+            stopped = true;
+        });
+        // Only this thread lets update() go on: stop() cannot return before.
+        QTRY_VERIFY(process.cancelRequested);
+        QVERIFY(!stopped);
+        QVERIFY(!process.finished);
+        process.proceed.release();
+        stopper.join();
+        QVERIFY(stopped);
+        QVERIFY(process.finished);
+        QCOMPARE(canceled.count(), 1);
+    }
+
+    void destructionWaitsForTheRun()
+    {
+        workerProcess process(workerProcess::IgnoresCancel);
+        auto *controller = new zebAbstractProcessController;
+        controller->setProcess(&process);
+        controller->start();
+        process.started.acquire();
+        std::thread releaser([&] { process.proceed.release(); });
+        delete controller;
+        QVERIFY(process.finished);
+        releaser.join();
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_zebAbstractProcessController)
+#include "tst_zebAbstractProcessController.moc"

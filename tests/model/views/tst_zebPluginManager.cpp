@@ -1,0 +1,315 @@
+#include "logCapture.h"
+
+#include <zebAbstractData.h>
+#include <zebAbstractDataFactory.h>
+#include <zebAbstractProcess.h>
+#include <zebAbstractProcessFactory.h>
+#include <zebAbstractView.h>
+#include <zebAbstractViewFactory.h>
+#include <zebPlugin.h>
+#include <zebPluginManager.h>
+
+#include <QtTest>
+
+static QString fixtureDir(const QString &group)
+{
+    return QStringLiteral(ZEB_MODEL_FIXTURE_DIR "/") + group;
+}
+
+static QString fixture(const QString &group, const QString &name)
+{
+    return fixtureDir(group) + QStringLiteral("/lib") + name + QStringLiteral(".so");
+}
+
+static QStringList notes()
+{
+    return qApp->property("zebFixtureNotes").toStringList();
+}
+
+static QStringList pluginNames()
+{
+    QStringList names;
+    for (zebPlugin *plugin : zebPluginManager::instance()->plugins())
+        names << plugin->name();
+    names.sort();
+    return names;
+}
+
+class tst_zebPluginManager : public QObject
+{
+    Q_OBJECT
+
+    zebPluginManager *manager = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        manager = zebPluginManager::instance();
+        QCOMPARE(zebPluginManager::instance(), manager);
+        for (const char *type : {"zebAbstractObject", "zebAbstractObject*", "zebAbstractData", "zebAbstractData*"})
+            QVERIFY2(QMetaType::type(type) != QMetaType::UnknownType, type);
+        QVERIFY(QFileInfo::exists(fixture(QStringLiteral("good"), QStringLiteral("base"))));
+    }
+
+    void init()
+    {
+        qApp->setProperty("zebFixtureNotes", QStringList());
+        manager->setVerboseLoading(false);
+    }
+
+    void pathSplitter_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QStringList>("parts");
+        QTest::newRow("two") << "a:b" << QStringList{"a", "b"};
+        QTest::newRow("empty part") << "a::b" << QStringList{"a", "b"};
+        QTest::newRow("ends") << ":a:" << QStringList{"a"};
+        QTest::newRow("empty") << "" << QStringList{};
+        QTest::newRow("absolute") << "/x/y:z" << QStringList{"/x/y", "z"};
+    }
+    void pathSplitter()
+    {
+        QFETCH(QString, path);
+        QFETCH(QStringList, parts);
+        QCOMPARE(zebPluginManagerPathSplitter(path), parts);
+    }
+
+    // Runs first: nothing has set the path yet.
+    void settings()
+    {
+        QVERIFY(qEnvironmentVariableIsSet("XDG_CONFIG_HOME"));
+        QSettings store(QStringLiteral("velko"), QStringLiteral("zeb"));
+        store.clear();
+        store.sync();
+        QVERIFY(manager->path().isNull());
+
+        const QString defaultPath = QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../PlugIns")).absolutePath();
+        {
+            logCapture log(zebLog::Debug);
+            manager->readSettings();
+            QCOMPARE(log.matching(QStringLiteral("Filling in empty path in settings with default path:")).size(), 1);
+        }
+        QCOMPARE(manager->path(), defaultPath);
+        store.sync();
+        QCOMPARE(store.value(QStringLiteral("plugins/path")).toString(), defaultPath);
+        {
+            logCapture log(zebLog::Debug);
+            manager->readSettings();
+            QVERIFY(log.matching(QStringLiteral("Filling in")).isEmpty());
+        }
+
+        // An empty path: two warn lines, and initialize() loads nothing.
+        store.setValue(QStringLiteral("plugins/path"), QString());
+        store.sync();
+        logCapture log(zebLog::Warn);
+        manager->readSettings();
+        QVERIFY(manager->path().isEmpty());
+        QCOMPARE(log.lines().size(), 2);
+        QVERIFY(log.lines().at(0).contains(QStringLiteral("Your zeb config does not seem to be set correctly.")));
+        QVERIFY(log.lines().at(1).contains(QStringLiteral("Please set plugins.path.")));
+        QSignalSpy loaded(manager, &zebPluginManager::loaded);
+        manager->initialize();
+        QCOMPARE(loaded.count(), 0);
+        QVERIFY(manager->plugins().isEmpty());
+    }
+
+    // Before anything scans "late": directories are scanned and loaded in turn.
+    void dependencyInLaterDirectory()
+    {
+        manager->setPath(fixtureDir(QStringLiteral("early")) + QLatin1Char(':') + fixtureDir(QStringLiteral("late"))
+                         + QStringLiteral(":missingDirectory"));
+        logCapture log(zebLog::Warn);
+        QSignalSpy loaded(manager, &zebPluginManager::loaded);
+        manager->initialize();
+        QCOMPARE(loaded.count(), 1);
+        QCOMPARE(loaded.at(0).at(0).toString(), QStringLiteral("late"));
+        const QStringList missing = log.matching(QStringLiteral("  Missing dependency:"));
+        QCOMPARE(missing.size(), 1);
+        QVERIFY(missing.first().contains(QStringLiteral("\"late\" for plugin \"") + fixture(QStringLiteral("early"), QStringLiteral("needsLate"))));
+        QCOMPARE(log.matching(QStringLiteral("Failed to load plugins from path  \"missingDirectory\" . Could not cd to directory.")).size(), 1);
+        manager->uninitialize();
+        QVERIFY(manager->plugins().isEmpty());
+        QCOMPARE(notes(), QStringList({"late initialize", "late uninitialize"}));
+    }
+
+    void dependencyRefusals_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("lines"); // every warn line but the check failure, in order
+        const QString faulty = fixtureDir(QStringLiteral("faulty"));
+        const auto path = [&](const char *name) { return QStringLiteral("\"%1/lib%2.so\"").arg(faulty, QLatin1String(name)); };
+        QTest::newRow("version 1.0 against 1.0.0") << "oldDependency"
+                << QStringList{"    Version mismatch: \"base\" version \"1.0.0\" but \"1.0\" required for plugin " + path("oldDependency")};
+        QTest::newRow("two missing") << "twoMissing"
+                << QStringList{"  Missing dependency: \"ghostA\" for plugin " + path("twoMissing"),
+                               "  Missing dependency: \"ghostB\" for plugin " + path("twoMissing")};
+        QTest::newRow("chain onto a missing one") << "chainTop"
+                << QStringList{"  Missing dependency: \"ghostC\" for plugin " + path("chainMiddle"),
+                               "Corrupted dependency: \"chainMiddle\" for plugin " + path("chainTop")};
+        QTest::newRow("two-plug-in cycle") << "cycleA"
+                << QStringList{"  Dependency cycle: \"cycleA\" for plugin " + path("cycleB"),
+                               "Corrupted dependency: \"cycleB\" for plugin " + path("cycleA")};
+        QTest::newRow("self-dependency") << "selfDependency"
+                << QStringList{"  Dependency cycle: \"selfDependency\" for plugin " + path("selfDependency")};
+        // Beside a scanned plug-in without a name, which it must not match.
+        QTest::newRow("nameless dependency") << "namelessDependency"
+                << QStringList{"  Missing dependency: \"\" for plugin " + path("namelessDependency")};
+    }
+    void dependencyRefusals()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, lines);
+        scanAll();
+        const QString path = fixture(QStringLiteral("faulty"), name);
+        manager->setVerboseLoading(true);
+        QSignalSpy errors(manager, &zebPluginManager::loadError);
+        QSignalSpy loaded(manager, &zebPluginManager::loaded);
+        logCapture log(zebLog::Warn);
+        manager->loadPlugin(path);
+        QStringList seen;
+        for (const QString &line : log.lines()) {
+            // The message keeps its leading blanks; the stream's last blank goes.
+            QString message = line.section(QStringLiteral(" - "), 2);
+            while (message.endsWith(QLatin1Char(' ')))
+                message.chop(1);
+            seen << message;
+        }
+        QCOMPARE(seen, lines + QStringList{QStringLiteral("\"check failure for plugin file %1\"").arg(path)});
+        QCOMPARE(errors.count(), 0);
+        QCOMPARE(loaded.count(), 0);
+        QVERIFY(!manager->plugin(name));
+        QVERIFY(notes().isEmpty());
+    }
+
+    void loadErrors_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("message"); // its start
+        const QString faulty = fixtureDir(QStringLiteral("faulty"));
+        const QString good = fixtureDir(QStringLiteral("good"));
+        QTest::newRow("not a zebPlugin") << faulty + "/libnotAPlugin.so" << "Unable to retrieve " + faulty + "/libnotAPlugin.so";
+        QTest::newRow("initialize() false") << faulty + "/librefusesInit.so" << "Unable to initialize refusesInit plugin";
+        QTest::newRow("text file") << good + "/readme.txt" << "Unable to load " + good + "/readme.txt - ";
+        QTest::newRow("directory") << good + "/subdir" << "Unable to load " + good + "/subdir - ";
+    }
+    void loadErrors()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, message);
+        for (bool verbose : {true, false}) {
+            manager->setVerboseLoading(verbose);
+            QSignalSpy errors(manager, &zebPluginManager::loadError);
+            logCapture log(zebLog::Warn);
+            manager->loadPlugin(path);
+            QCOMPARE(errors.count(), 1);
+            const QString error = errors.at(0).at(0).toString();
+            QVERIFY2(error.startsWith(message), qPrintable(error));
+            if (verbose) {
+                QCOMPARE(log.lines().size(), 1);
+                QVERIFY(log.lines().first().trimmed().endsWith(QLatin1Char('"') + error + QLatin1Char('"')));
+            } else {
+                QVERIFY(log.lines().isEmpty());
+            }
+        }
+        QVERIFY(manager->plugins().isEmpty());
+    }
+
+    void loadByName()
+    {
+        manager->setPath(fixtureDir(QStringLiteral("good")));
+        QSignalSpy loaded(manager, &zebPluginManager::loaded);
+        manager->load(QStringLiteral("foo"));
+        QCOMPARE(loaded.count(), 1);
+        QCOMPARE(loaded.at(0).at(0).toString(), QStringLiteral("foo"));
+        QCOMPARE(pluginNames(), QStringList{"foo"});
+
+        // Loading it again neither loads nor initializes it a second time.
+        manager->load(QStringLiteral("libfoo.so"));
+        manager->loadPlugin(fixture(QStringLiteral("good"), QStringLiteral("foo")));
+        QCOMPARE(loaded.count(), 1);
+        QCOMPARE(notes(), QStringList{"foo initialize"});
+
+        manager->load(QStringLiteral("libfoobar"));
+        QCOMPARE(pluginNames(), QStringList({"foo", "foobar"}));
+        manager->unload(QStringLiteral("foo"));
+        QCOMPARE(pluginNames(), QStringList{"foobar"});
+        manager->unload(QStringLiteral("foobar"));
+        QVERIFY(manager->plugins().isEmpty());
+        QCOMPARE(notes(), QStringList({"foo initialize", "foobar initialize", "foo uninitialize", "foobar uninitialize"}));
+    }
+
+    void loadAndUse()
+    {
+        manager->setPath(fixtureDir(QStringLiteral("good")) + QLatin1Char(':') + fixtureDir(QStringLiteral("faulty")));
+        QSignalSpy loaded(manager, &zebPluginManager::loaded);
+        QSignalSpy errors(manager, &zebPluginManager::loadError);
+        manager->initialize();
+        QCOMPARE(pluginNames(), QStringList({"base", "dependent", "diamondBottom", "diamondLeft", "diamondRight",
+                                             "diamondTop", "foo", "foobar", "noName", "refusesUninit"}));
+        QCOMPARE(loaded.count(), 10);
+        // notAPlugin, refusesInit, readme.txt and subdir
+        QCOMPARE(errors.count(), 4);
+
+        zebPlugin *base = manager->plugin(QStringLiteral("base"));
+        QVERIFY(base);
+        QCOMPARE(base->version(), QStringLiteral("1.0.0"));
+        QVERIFY(!manager->plugin(QStringLiteral("ghostA")));
+
+        // The types the plug-ins registered, created by name.
+        std::unique_ptr<zebAbstractData> data(zebAbstractDataFactory::instance()->create(QStringLiteral("diamondTopData")));
+        QVERIFY(data);
+        QCOMPARE(data->identifier(), QStringLiteral("diamondTopData"));
+        std::unique_ptr<zebAbstractProcess> process(zebAbstractProcessFactory::instance()->create(QStringLiteral("baseProcess")));
+        QVERIFY(process);
+        QCOMPARE(process->objectName(), QStringLiteral("baseProcess0"));
+        QCOMPARE(process->run(), 0);
+        zebAbstractView *view = zebAbstractViewFactory::instance()->create(QStringLiteral("dependentView"));
+        QVERIFY(view);
+        QCOMPARE(view->objectName(), QStringLiteral("dependentView0"));
+        QCOMPARE(zebAbstractViewFactory::instance()->view(QStringLiteral("dependentView0")), view);
+        // Gone before their code is unloaded.
+        data.reset();
+        process.reset();
+        delete view;
+        QVERIFY(!zebAbstractViewFactory::instance()->view(QStringLiteral("dependentView0")));
+
+        // A plug-in that refuses to be unloaded stays listed.
+        manager->setVerboseLoading(true);
+        logCapture log(zebLog::Trace);
+        manager->uninitialize();
+        QCOMPARE(pluginNames(), QStringList{"refusesUninit"});
+        QCOMPARE(log.matching(QStringLiteral("Unable to uninitialize  \"refusesUninit\"  plugin")).size(), 1);
+    }
+
+    void application_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("output");
+        QTest::newRow("host without application") << "none" << "made and deleted";
+        QTest::newRow("host with a stack application") << "stack" << "host application kept";
+    }
+    void application()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, output);
+        QProcess host;
+        host.start(QStringLiteral(ZEB_EMBEDDED_HOST), {mode});
+        QVERIFY(host.waitForFinished(60000));
+        QCOMPARE(QString::fromLocal8Bit(host.readAllStandardOutput()).trimmed(), output);
+        QCOMPARE(host.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(host.exitCode(), 0);
+    }
+
+private:
+    void scanAll()
+    {
+        for (const char *group : {"good", "faulty"}) {
+            const QDir dir(fixtureDir(QLatin1String(group)));
+            for (const QFileInfo &entry : dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot))
+                manager->scan(entry.absoluteFilePath());
+        }
+    }
+};
+
+QTEST_MAIN(tst_zebPluginManager)
+#include "tst_zebPluginManager.moc"
