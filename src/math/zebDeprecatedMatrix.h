@@ -401,6 +401,12 @@ inline T dot(const zebVector<T> &a, const zebVector<T> &b)
 {
     const quint32 rows = qMin(a.rowCount, b.rowCount);
     T sum = T(0);
+    if (rows == 3) {
+        // Three components, the toolkit's case, without the loop.
+        T *const *p = a.rowPointers;
+        T *const *q = b.rowPointers;
+        return sum + p[0][0] * q[0][0] + p[1][0] * q[1][0] + p[2][0] * q[2][0];
+    }
     for (quint32 k = 0; k < rows; ++k)
         sum = sum + a.rowPointers[k][0] * b.rowPointers[k][0];
     return sum;
@@ -440,19 +446,28 @@ inline void multiply(const zebMatrix<T> &m, const zebVector<T> &x, zebVector<T> 
 {
     if (result.rowCount < 3)
         result.allocate(3, 1);
-    const quint32 rows = qMin(m.rowCount, 3u);
-    const quint32 columns = qMin(qMin(m.columnCount, x.rowCount), 3u);
     T values[3] = { T(0), T(0), T(0) };
-    for (quint32 i = 0; i < rows; ++i) {
-        const T *row = m.rowPointers[i];
-        T sum = T(0);
-        for (quint32 j = 0; j < columns; ++j)
-            sum = sum + row[j] * x.rowPointers[j][0];
-        values[i] = sum;
+    if (m.rowCount == 3 && m.columnCount == 3 && x.rowCount == 3) {
+        const T x0 = x.rowPointers[0][0], x1 = x.rowPointers[1][0], x2 = x.rowPointers[2][0];
+        for (quint32 i = 0; i < 3; ++i) {
+            const T *row = m.rowPointers[i];
+            values[i] = T(0) + row[0] * x0 + row[1] * x1 + row[2] * x2;
+        }
+    } else {
+        const quint32 rows = qMin(m.rowCount, 3u);
+        const quint32 columns = qMin(qMin(m.columnCount, x.rowCount), 3u);
+        for (quint32 i = 0; i < rows; ++i) {
+            const T *row = m.rowPointers[i];
+            T sum = T(0);
+            for (quint32 j = 0; j < columns; ++j)
+                sum = sum + row[j] * x.rowPointers[j][0];
+            values[i] = sum;
+        }
     }
-    result[0] = values[0];
-    result[1] = values[1];
-    result[2] = values[2];
+    T *const *out = result.rowPointers;
+    out[0][0] = values[0];
+    out[1][0] = values[1];
+    out[2][0] = values[2];
 }
 
 template <typename T>
