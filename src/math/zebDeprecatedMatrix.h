@@ -224,11 +224,7 @@ protected:
     void assignOverlap(const zebMatrix &other)
     {
         if (sameContiguousShape(other)) {
-            const quint32 count = rowCount * columnCount;
-            T *target = rowPointers[0];
-            const T *source = other.rowPointers[0];
-            for (quint32 k = 0; k < count; ++k)
-                target[k] = source[k];
+            copyElements(rowPointers[0], other.rowPointers[0], rowCount * columnCount);
             return;
         }
         const quint32 rows = qMin(rowCount, other.rowCount);
@@ -241,6 +237,32 @@ protected:
         }
     }
 
+    static void copyElements(T *target, const T *source, quint32 count)
+    {
+        if constexpr (std::is_trivially_copyable<T>::value) {
+            // Vectors and quaternions: a few moves, not a library call, all
+            // loads before the stores (the blocks could overlap as far as
+            // the compiler knows).
+            if (count == 3) {
+                const T a = source[0], b = source[1], c = source[2];
+                target[0] = a;
+                target[1] = b;
+                target[2] = c;
+            } else if (count == 4) {
+                const T a = source[0], b = source[1], c = source[2], d = source[3];
+                target[0] = a;
+                target[1] = b;
+                target[2] = c;
+                target[3] = d;
+            } else if (count) {
+                std::memmove(target, source, size_t(count) * sizeof(T));
+            }
+        } else {
+            for (quint32 k = 0; k < count; ++k)
+                target[k] = source[k];
+        }
+    }
+
     void copyFrom(const zebMatrix &other)
     {
         if (other.storageMode == NoStorage)
@@ -250,17 +272,7 @@ protected:
         allocateStorage(other.rowCount, other.columnCount, false);
         if constexpr (std::is_trivially_copyable<T>::value) {
             if (other.storageMode == OwnsElements) {
-                const quint32 count = rowCount * columnCount;
-                T *target = rowPointers[0];
-                const T *source = other.rowPointers[0];
-                // Vectors and quaternions: a few moves, not a library call.
-                switch (count) {
-                case 4: target[3] = source[3]; Q_FALLTHROUGH();
-                case 3: target[2] = source[2]; Q_FALLTHROUGH();
-                case 2: target[1] = source[1]; Q_FALLTHROUGH();
-                case 1: target[0] = source[0]; break;
-                default: std::memcpy(target, source, size_t(count) * sizeof(T)); break;
-                }
+                copyElements(rowPointers[0], other.rowPointers[0], rowCount * columnCount);
                 return;
             }
         }
