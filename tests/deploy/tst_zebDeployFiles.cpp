@@ -13,15 +13,16 @@
 
 namespace {
 
-// Every file below root as a relative path, sorted.
-QStringList filesBelow(const QString &root)
+// Runs the named tool through the tool's own routine on a binary.
+QList<FrameworkInfo> runOne(const QString &tool, const QString &binary)
 {
-    QStringList files;
-    QDirIterator it(root, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(root).relativeFilePath(it.next());
-    files.sort();
-    return files;
+    if (tool == QLatin1String("otool"))
+        return getQtFrameworks(binary, false);
+    if (tool == QLatin1String("strip"))
+        runStrip(binary);
+    else
+        changeIdentification(QStringLiteral("new"), binary);
+    return {};
 }
 
 } // namespace
@@ -316,13 +317,7 @@ void tst_zebDeployFiles::missingTool()
 
     resetDeployErrorCount();
     messageCapture capture;
-    QList<FrameworkInfo> found;
-    if (tool == QLatin1String("otool"))
-        found = getQtFrameworks(lib, false);
-    else if (tool == QLatin1String("strip"))
-        runStrip(lib);
-    else
-        changeIdentification(QStringLiteral("new"), lib);
+    const QList<FrameworkInfo> found = runOne(tool, lib);
     qputenv("PATH", path);
 
     QVERIFY(found.isEmpty());
@@ -359,13 +354,7 @@ void tst_zebDeployFiles::hangingToolIsKilled()
 
     resetDeployErrorCount();
     messageCapture capture;
-    QList<FrameworkInfo> found;
-    if (tool == QLatin1String("otool"))
-        found = getQtFrameworks(lib, false);
-    else if (tool == QLatin1String("strip"))
-        runStrip(lib);
-    else
-        changeIdentification(QStringLiteral("new"), lib);
+    const QList<FrameworkInfo> found = runOne(tool, lib);
     qunsetenv("ZEB_STANDIN_PIDFILE");
     qunsetenv("ZEB_DEPLOY_TOOL_TIMEOUT_MS");
     qunsetenv(("ZEB_STANDIN_SLEEP_" + tool).toLatin1());
