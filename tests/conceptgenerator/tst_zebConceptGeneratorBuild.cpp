@@ -4,10 +4,12 @@
 // combination's check program runs. With the plug-in system the built
 // plug-in is loaded by the generated manager and creates an object by key.
 #include <zebConceptGenerate.h>
+#include <zebConceptGenerator.h>
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QtTest>
 
 namespace {
@@ -23,36 +25,22 @@ struct combination
     QString nameSpace() const { return index % 3 ? QStringLiteral("ns%1").arg(index) : QString(); }
 };
 
-// The map exactly as the wizard makes it.
+// The map as the wizard makes it from its fields.
 QMap<QString, QString> mapOf(const combination &c)
 {
-    const QString layer = c.prefix() + QStringLiteral("Geometry%1").arg(c.index);
-    const QString r = c.qObject ? "," : "", s = c.qObject || c.runnable ? "," : "";
-    const QString base = QStringLiteral("zebGeneratedBase");
-    QMap<QString, QString> map;
-    map.insert("${ABSTRACTION}", c.abstraction());
-    map.insert("${LAYER_NAME}", layer);
-    map.insert("${_LAYER_NAME}", layer.toUpper());
-    map.insert("${QOBJECT}", c.qObject ? "QObject" : "");
-    map.insert("${QOBJECT_INCLUDE}", c.qObject ? "#include <QObject>" : "");
-    map.insert("${QOBJECT_CTR}", c.qObject ? "QObject(parent)" : "");
-    map.insert("${QOBJECT_CTR_PARAM}", c.qObject ? "QObject* parent=0" : "");
-    map.insert("${Q_OBJECT_MACRO}", c.qObject ? "Q_OBJECT" : "");
-    map.insert("${QRUNNABLE}", c.runnable ? r + "public QRunnable" : "");
-    map.insert("${QRUNNABLE_CTR}", c.runnable ? r + "QRunnable()" : "");
-    map.insert("${QRUNNABLE_INCLUDE}", c.runnable ? "#include <QRunnable>" : "");
-    map.insert("${CUSTOM_ANCESTOR}", c.custom ? s + base : "");
-    map.insert("${CUSTOM_ANCESTOR_CTR}", c.custom ? s + base : "");
-    map.insert("${CUSTOM_ANCESTOR_INCLUDE}", c.custom ? "#include \"" + base + "\"" : "");
-    if (c.pluginSystem) {
-        const QString d = "(" + c.abstraction() + ", " + layer.toUpper() + "_EXPORT)";
-        map.insert("${PLUGIN_SYSTEM}", "ZEB_DECLARE_PLUGIN        " + d + "\nZEB_DECLARE_PLUGIN_FACTORY" + d
-                                           + "\nZEB_DECLARE_PLUGIN_MANAGER" + d);
-    }
-    map.insert("${PLUGIN_CLASS_NAME}", c.plugin());
-    map.insert("${NAMESPACE}", c.nameSpace());
-    map.insert("${NODE_CLASS_NAME}", c.node());
-    return map;
+    zebConceptGenerator wizard;
+    wizard.setField("new.layer", QStringLiteral("Geometry%1").arg(c.index));
+    wizard.setField("new.namespace", c.nameSpace());
+    wizard.setField("new.prefix", c.prefix());
+    wizard.setField("new.name", "Mesh");
+    wizard.setField("def.runnable", c.runnable);
+    wizard.setField("def.qObject", c.qObject);
+    wizard.setField("def.custom", c.custom);
+    wizard.setField("def.customName", "zebGeneratedBase");
+    wizard.setField("def.pluginSystem", c.pluginSystem);
+    wizard.setField("plugin.prefix", c.prefix());
+    wizard.setField("plugin.suffix", c.index % 2 ? QStringLiteral("Impl") : QString());
+    return wizard.placeholders();
 }
 
 // A program of the test's own that uses the generated classes.
@@ -135,6 +123,9 @@ void tst_zebConceptGeneratorBuild::generatedProjectsBuildAndRun()
                                  "include_directories(${CMAKE_CURRENT_SOURCE_DIR}/include)\n");
     for (const combination &c : combinations) {
         const QMap<QString, QString> map = mapOf(c);
+        QCOMPARE(map.value("${ABSTRACTION}"), c.abstraction());
+        QCOMPARE(map.value("${PLUGIN_CLASS_NAME}"), c.plugin());
+        QCOMPARE(map.contains("${PLUGIN_SYSTEM}"), c.pluginSystem);
         for (const char *kind : {"abstraction", "plugin", "node"})
             QVERIFY2(generate(QLatin1String(kind), map, source), kind);
         QVERIFY(write(source + QStringLiteral("/checks/check%1.cpp").arg(c.index), checkProgram(c)));
@@ -155,8 +146,13 @@ void tst_zebConceptGeneratorBuild::generatedProjectsBuildAndRun()
                   "class zebGeneratedBase\n{\npublic:\n    zebGeneratedBase() = default;\n"
                   "    virtual ~zebGeneratedBase() = default;\n};\n"));
 
-    QVERIFY(run(ZEB_CMAKE, {"-S", source, "-B", build, "-G", ZEB_GENERATOR, "-DCMAKE_PREFIX_PATH=" + prefix,
-                            "-DCMAKE_BUILD_TYPE=Release"}));
+    QStringList configure{"-S", source, "-B", build, "-G", ZEB_GENERATOR, "-DCMAKE_PREFIX_PATH=" + prefix,
+                          "-DCMAKE_BUILD_TYPE=Release"};
+    // The generated sources are the same on every run: a compiler cache keeps reruns short.
+    const QString ccache = QStandardPaths::findExecutable(QStringLiteral("ccache"));
+    if (!ccache.isEmpty())
+        configure << "-DCMAKE_CXX_COMPILER_LAUNCHER=" + ccache;
+    QVERIFY(run(ZEB_CMAKE, configure));
     QVERIFY(run(ZEB_CMAKE, {"--build", build, "--parallel", QString::number(QThread::idealThreadCount())}));
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -169,5 +165,5 @@ void tst_zebConceptGeneratorBuild::generatedProjectsBuildAndRun()
     }
 }
 
-QTEST_GUILESS_MAIN(tst_zebConceptGeneratorBuild)
+QTEST_MAIN(tst_zebConceptGeneratorBuild)
 #include "tst_zebConceptGeneratorBuild.moc"
