@@ -13,9 +13,10 @@
 #include <QtCore/QtGlobal>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
-#include <memory>
 #include <new>
+#include <type_traits>
 #include <typeinfo>
 
 namespace zebDeprecated {
@@ -83,10 +84,11 @@ public:
     {
         if (rowCount != other.rowCount || columnCount != other.columnCount)
             return false;
-        const quint32 count = rowCount * columnCount;
-        for (quint32 k = 0; k < count; ++k) {
-            if (!(data()[k] == other.data()[k]))
-                return false;
+        for (quint32 i = 0; i < rowCount; ++i) {
+            for (quint32 j = 0; j < columnCount; ++j) {
+                if (!(rowPointers[i][j] == other.rowPointers[i][j]))
+                    return false;
+            }
         }
         return true;
     }
@@ -94,6 +96,8 @@ public:
 
     quint32 rowCount = 0;
     quint32 columnCount = 0;
+    // Row pointer i addresses element (i, 0); the array comes from
+    // std::malloc, also for borrowed elements, and is released with free.
     T **rowPointers = nullptr;
     qint32 storageMode = NoStorage;
 
@@ -122,6 +126,20 @@ protected:
 
     void combineInPlace(const zebMatrix &other, Operation operation)
     {
+        if (sameContiguousShape(other)) {
+            // One run over both blocks: the common case of equal operands.
+            const quint32 count = rowCount * columnCount;
+            T *target = rowPointers[0];
+            const T *source = other.rowPointers[0];
+            if (operation == Add) {
+                for (quint32 k = 0; k < count; ++k)
+                    target[k] = target[k] + source[k];
+            } else {
+                for (quint32 k = 0; k < count; ++k)
+                    target[k] = target[k] - source[k];
+            }
+            return;
+        }
         const quint32 rows = qMin(rowCount, other.rowCount);
         const quint32 columns = qMin(columnCount, other.columnCount);
         for (quint32 i = 0; i < rows; ++i) {
@@ -137,16 +155,31 @@ protected:
         }
     }
 
+    bool sameContiguousShape(const zebMatrix &other) const
+    {
+        return storageMode == OwnsElements && other.storageMode == OwnsElements && rowCount == other.rowCount
+            && columnCount == other.columnCount;
+    }
+
     void scaleInPlace(const T &scalar)
     {
-        const quint32 count = rowCount * columnCount;
-        T *elements = data();
-        for (quint32 k = 0; k < count; ++k)
-            elements[k] = scalar * elements[k];
+        for (quint32 i = 0; i < rowCount; ++i) {
+            T *row = rowPointers[i];
+            for (quint32 j = 0; j < columnCount; ++j)
+                row[j] = scalar * row[j];
+        }
     }
 
     void assignOverlap(const zebMatrix &other)
     {
+        if (sameContiguousShape(other)) {
+            const quint32 count = rowCount * columnCount;
+            T *target = rowPointers[0];
+            const T *source = other.rowPointers[0];
+            for (quint32 k = 0; k < count; ++k)
+                target[k] = source[k];
+            return;
+        }
         const quint32 rows = qMin(rowCount, other.rowCount);
         const quint32 columns = qMin(columnCount, other.columnCount);
         for (quint32 i = 0; i < rows; ++i) {
@@ -180,17 +213,52 @@ protected:
         // beyond 32 bits would wrap the block size and let them run past it.
         if (count > std::numeric_limits<quint32>::max())
             throw std::bad_alloc();
-        std::unique_ptr<T *[]> pointers(new T *[rows]);
-        // An element whose construction throws takes the ones already built
-        // and the block with it (array new); the row pointers go with the
-        // unique_ptr, and the matrix stays empty.
-        T *block = zeroFill ? new T[size_t(count)]() : new T[size_t(count)];
+        T **pointers = allocateRowPointers(rows);
+        T *block;
+        try {
+            block = allocateElements(size_t(count), zeroFill);
+        } catch (...) {
+            // An element whose construction throws takes the ones already
+            // built and the block with it (array new); the matrix stays empty.
+            std::free(pointers);
+            throw;
+        }
         for (quint32 i = 0; i < rows; ++i)
             pointers[i] = block + quint32(i * columns);
-        rowPointers = pointers.release();
+        rowPointers = pointers;
         rowCount = rows;
         columnCount = columns;
         storageMode = OwnsElements;
+    }
+
+    // Plain numbers come straight from malloc (zero-filled by calloc):
+    // results of the operators are made often, and every block counts.
+    static T **allocateRowPointers(quint32 rows)
+    {
+        void *memory = std::malloc(size_t(rows) * sizeof(T *));
+        if (!memory)
+            throw std::bad_alloc();
+        return static_cast<T **>(memory);
+    }
+
+    static T *allocateElements(size_t count, bool zeroFill)
+    {
+        if constexpr (std::is_trivial<T>::value) {
+            void *memory = zeroFill ? std::calloc(count, sizeof(T)) : std::malloc(count * sizeof(T));
+            if (!memory)
+                throw std::bad_alloc();
+            return static_cast<T *>(memory);
+        } else {
+            return zeroFill ? new T[count]() : new T[count];
+        }
+    }
+
+    static void freeElements(T *elements)
+    {
+        if constexpr (std::is_trivial<T>::value)
+            std::free(elements);
+        else
+            delete[] elements;
     }
 
     void release()
@@ -198,10 +266,10 @@ protected:
         if (storageMode == OwnsElements) {
             // Array delete destroys the elements last first, then frees the block.
             if (rowPointers)
-                delete[] rowPointers[0];
-            delete[] rowPointers;
+                freeElements(rowPointers[0]);
+            std::free(rowPointers);
         } else if (storageMode == BorrowsElements) {
-            delete[] rowPointers;
+            std::free(rowPointers);
         }
         storageMode = NoStorage;
         rowPointers = nullptr;

@@ -60,6 +60,19 @@ bool isBlankLine(const char *data, int length)
     return true;
 }
 
+// The body size a "Content-Length" value gives, read as setSize() reads it
+// (a 32-bit number); false for anything that is not a size, which setSize()
+// would take as 0 or as no body.
+bool parseBodySize(const QString &text, qint64 *size)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < 0)
+        return false;
+    *size = value;
+    return true;
+}
+
 // Offset just past the blank line that closes the header block starting at the
 // beginning of buffer, or -1 when the block is not wholly in the buffer. The
 // first line is always part of the block, whatever it holds.
@@ -498,6 +511,7 @@ int zebDistributedMessage::parse(QIODevice *socket)
         want = int(qMin<qint64>(qMin<qint64>(available, qint64(want) * 4), maxHeaderBlock));
     }
     socket->skip(end);
+    buffer.truncate(end);
 
     const char *data = buffer.constData();
     int pos = 0;
@@ -555,18 +569,22 @@ int zebDistributedMessage::parse(QIODevice *socket)
     return Parsed;
 }
 
-bool zebDistributedMessage::canParse(QIODevice *device)
+zebDistributedMessage::HeaderBlock zebDistributedMessage::peekHeaderBlock(QIODevice *device)
 {
+    HeaderBlock block;
     if (!device)
-        return false;
+        return block;
     const qint64 available = device->bytesAvailable();
     if (available <= 0)
-        return false;
+        return block;
     const QByteArray buffer = device->peek(int(qMin<qint64>(available, maxHeaderBlock)));
     const int end = headerBlockEnd(buffer);
-    if (end < 0)
-        return buffer.size() >= maxHeaderBlock; // parse drops it without waiting
-
+    if (end < 0) {
+        if (buffer.size() >= maxHeaderBlock)
+            block.status = HeaderBlock::Overlong;
+        return block;
+    }
+    // The same line decoding and header splitting as parse().
     zebDistributedMessage probe;
     const char *data = buffer.constData();
     int pos = int(static_cast<const char *>(std::memchr(data, '\n', size_t(end))) - data) + 1;
@@ -578,8 +596,37 @@ bool zebDistributedMessage::canParse(QIODevice *device)
         probe.setHeader(decodeLine(data + pos, lineEnd - pos));
         pos = lineEnd;
     }
-    probe.setSize();
-    return probe.size() <= 0 || available - end >= probe.size();
+    block.length = end;
+    const auto it = probe.d->headers.constFind(QStringLiteral("content-length"));
+    if (it == probe.d->headers.constEnd()) {
+        block.status = HeaderBlock::Complete;
+        return block;
+    }
+    // A text that is no size (too large for parse()'s 32 bits, negative, not a
+    // number) frames no body in parse(), and is malformed here.
+    qint64 size = 0;
+    if (!parseBodySize(it.value(), &size)) {
+        block.status = HeaderBlock::Malformed;
+        return block;
+    }
+    block.status = HeaderBlock::Complete;
+    block.bodySize = size;
+    return block;
+}
+
+bool zebDistributedMessage::canParse(QIODevice *device)
+{
+    const HeaderBlock block = peekHeaderBlock(device);
+    switch (block.status) {
+    case HeaderBlock::Incomplete:
+        return false;
+    case HeaderBlock::Malformed: // parse reads it without a body
+    case HeaderBlock::Overlong:  // parse drops it
+        return true;
+    case HeaderBlock::Complete:
+        break;
+    }
+    return block.bodySize <= 0 || device->bytesAvailable() - block.length >= block.bodySize;
 }
 
 int zebDistributedMessage::waitTimeout()

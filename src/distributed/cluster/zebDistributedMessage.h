@@ -79,6 +79,22 @@ public:
     // body, so that parse() will not have to wait.
     static bool canParse(QIODevice *device);
 
+    // What the start of a device's buffer holds, without consuming anything,
+    // decoded exactly as parse() decodes it: a size limit checked on bodySize
+    // is the size parse() frames the body by.
+    struct HeaderBlock {
+        enum Status {
+            Incomplete, // the closing blank line has not arrived yet
+            Complete,   // a whole header block of length bytes announcing bodySize
+            Malformed,  // a whole header block whose "Content-Length" is no 32-bit size
+            Overlong    // no end within maxHeaderBlock: parse() drops it
+        };
+        Status status = Incomplete;
+        int length = 0;
+        qint64 bodySize = 0;
+    };
+    static HeaderBlock peekHeaderBlock(QIODevice *device);
+
     // Milliseconds parse() waits for each further piece of a body (30000 unless
     // the environment variable ZEB_DISTRIBUTED_TIMEOUT_MS or setWaitTimeout says otherwise).
     static int waitTimeout();

@@ -20,7 +20,10 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdlib>
+
+#include <sys/resource.h>
 
 using zebPeerKey = QPair<int, QString>;
 
@@ -38,6 +41,15 @@ public:
     QTcpSocket *controller() const;
     void forget(QTcpSocket *socket);
     void refuse(QTcpSocket *socket, const char *why);
+    // Handles every whole message buffered on socket, in turn.
+    void readFrom(QTcpSocket *socket);
+    // Restarts the stall clock while a partial message keeps arriving.
+    void watchProgress(QTcpSocket *socket);
+    void trust(QTcpSocket *socket);
+    // Lets the senders held back for receiver go on.
+    void release(QTcpSocket *receiver);
+    void pauseAccepting(int msecs);
+    void evictOldestUnproved();
 
     zebDistributedServerDaemon *q;
     zebDistributedResourceManager *manager = nullptr;
@@ -46,7 +58,39 @@ public:
     QMap<zebPeerKey, QTcpSocket *> peers;
     QSet<QTcpSocket *> trusted;
     QByteArray secret;
+    // Connections that have not proved the secret yet, oldest first.
+    QList<QTcpSocket *> unproved;
+    int open = 0;
+    // Senders whose relayed data waits until a receiver's outgoing buffer drains.
+    QHash<QTcpSocket *, QSet<QTcpSocket *>> heldBy;
+    QSet<QTcpSocket *> held;
+    // Bytes buffered at the last look, to tell a stalled message from a slow one.
+    QHash<QTcpSocket *, qint64> lastBuffered;
+    QTimer acceptResume;
 };
+
+namespace {
+
+std::atomic<int> handshakeMsecs{5000};
+std::atomic<int> stallMsecs{30000};
+
+// What one process may keep open, less a margin for files, pipes and the
+// resource manager's child processes.
+int descriptorBudget()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return 1 << 20;
+    return int(qMin<rlim_t>(limit.rlim_cur, 1 << 20)) - 24;
+}
+
+// Read buffers: enough for a header block and a small announcement before the
+// secret is proved, for one whole message of the largest size after.
+constexpr qint64 unprovedReadBuffer = zebDistributedMessage::maxHeaderBlock + 4096;
+constexpr qint64 provedReadBuffer = zebDistributedServerDaemon::maximumBodySize
+    + 2 * zebDistributedMessage::maxHeaderBlock;
+
+} // namespace
 
 static bool zebIsOpen(const QTcpSocket *socket)
 {
@@ -72,6 +116,12 @@ QTcpSocket *zebDistributedServerDaemonPrivate::controller() const
 void zebDistributedServerDaemonPrivate::forget(QTcpSocket *socket)
 {
     trusted.remove(socket);
+    unproved.removeAll(socket);
+    lastBuffered.remove(socket);
+    held.remove(socket);
+    for (auto it = heldBy.begin(); it != heldBy.end(); ++it)
+        it.value().remove(socket);
+    release(socket);
     for (auto it = peers.begin(); it != peers.end();) {
         if (it.value() == socket)
             it = peers.erase(it);
@@ -98,6 +148,13 @@ void zebDistributedServerDaemonPrivate::reply(QTcpSocket *socket, zebDistributed
     message.send(socket);
 }
 
+void zebDistributedServerDaemonPrivate::trust(QTcpSocket *socket)
+{
+    trusted.insert(socket);
+    unproved.removeAll(socket);
+    socket->setReadBufferSize(provedReadBuffer);
+}
+
 bool zebDistributedServerDaemonPrivate::authenticate(QTcpSocket *socket, zebDistributedMessage &message)
 {
     if (trusted.contains(socket))
@@ -105,7 +162,7 @@ bool zebDistributedServerDaemonPrivate::authenticate(QTcpSocket *socket, zebDist
     if (message.method() == zebDistributedMessage::SETRANK
         && message.type() == QLatin1String(zebDistributedDeployment::secretType)
         && zebDistributedDeployment::matches(secret, message.content())) {
-        trusted.insert(socket);
+        trust(socket);
         return true;
     }
     refuse(socket, "refused a request without the deployment secret");
@@ -126,16 +183,22 @@ void zebDistributedServerDaemonPrivate::relay(QTcpSocket *socket, zebDistributed
                   << "from" << from << "to" << message.rank();
 
     QTcpSocket *target = peers.value(zebPeerKey(message.rank(), message.jobid()), nullptr);
+    if (!zebIsOpen(target) && message.rank() == -1) {
+        target = controller();
+        if (target)
+            zebLogTrace() << "forwarding to controller";
+    }
     if (zebIsOpen(target)) {
         message.send(target);
-        return;
-    }
-    if (message.rank() == -1) {
-        if (QTcpSocket *control = controller()) {
-            zebLogTrace() << "forwarding to controller";
-            message.send(control);
-            return;
+        // A receiver that reads slower than the sender writes holds the
+        // sender back: its further messages stay in its socket, whose bounded
+        // read buffer then makes TCP slow the sender down.
+        if (target != socket && target->bytesToWrite() > zebDistributedServerDaemon::relayHighWater) {
+            zebLogDebug() << "relay: receiver has" << target->bytesToWrite() << "bytes queued, sender held back";
+            held.insert(socket);
+            heldBy[target].insert(socket);
         }
+        return;
     }
     zebLogWarn() << "zebDistributedServerDaemon::read(): no peer for DATA to rank" << message.rank()
                  << "of job" << message.jobid() << ", not delivered";
@@ -232,6 +295,88 @@ bool zebDistributedServerDaemonPrivate::handle(QTcpSocket *socket)
     return bool(guard);
 }
 
+void zebDistributedServerDaemonPrivate::release(QTcpSocket *receiver)
+{
+    const QSet<QTcpSocket *> senders = heldBy.take(receiver);
+    for (QTcpSocket *sender : senders) {
+        held.remove(sender);
+        QPointer<QTcpSocket> guard(sender);
+        QMetaObject::invokeMethod(q, [this, guard] {
+            if (guard && guard->parent() == q)
+                readFrom(guard);
+        }, Qt::QueuedConnection);
+    }
+}
+
+void zebDistributedServerDaemonPrivate::watchProgress(QTcpSocket *socket)
+{
+    QTimer *stall = socket->findChild<QTimer *>(QStringLiteral("stall"), Qt::FindDirectChildrenOnly);
+    if (!stall)
+        return;
+    const qint64 buffered = socket->bytesAvailable();
+    if (buffered == 0 || held.contains(socket)) {
+        stall->stop();
+        lastBuffered.remove(socket);
+        return;
+    }
+    if (lastBuffered.value(socket, -1) != buffered || !stall->isActive()) {
+        lastBuffered.insert(socket, buffered);
+        stall->start(zebDistributedServerDaemon::stallTimeout());
+    }
+}
+
+void zebDistributedServerDaemonPrivate::pauseAccepting(int msecs)
+{
+    q->pauseAccepting();
+    acceptResume.start(msecs);
+}
+
+void zebDistributedServerDaemonPrivate::evictOldestUnproved()
+{
+    if (unproved.isEmpty())
+        return;
+    QTcpSocket *oldest = unproved.first();
+    refuse(oldest, "closed the oldest connection that had not proved the deployment secret, too many waiting");
+}
+
+void zebDistributedServerDaemonPrivate::readFrom(QTcpSocket *socket)
+{
+    // A burst of buffered messages is handled here in turn, each once it has
+    // wholly arrived; a closed or refused connection ends the burst.
+    QPointer<QTcpSocket> guard(socket);
+    while (guard && socket->bytesAvailable() > 0 && socket->state() == QAbstractSocket::ConnectedState
+           && !held.contains(socket)) {
+        const zebDistributedMessage::HeaderBlock block = zebDistributedMessage::peekHeaderBlock(socket);
+        if (block.status == zebDistributedMessage::HeaderBlock::Incomplete)
+            break;
+        if (block.status == zebDistributedMessage::HeaderBlock::Malformed) {
+            refuse(socket, "refused a message whose body size is not a number");
+            return;
+        }
+        // Until a peer has proved the secret, only an announcement is expected.
+        const qint64 limit = trusted.contains(socket) ? zebDistributedServerDaemon::maximumBodySize : 1024;
+        if (block.bodySize > limit) {
+            refuse(socket, "refused a message body above the size limit");
+            return;
+        }
+        if (!zebDistributedMessage::canParse(socket))
+            break;
+        if (!handle(socket))
+            return;
+    }
+    if (guard && socket->state() == QAbstractSocket::ConnectedState) {
+        // A full read buffer stops the socket reading from the network, and
+        // consuming from it does not start it again: setting the size does,
+        // once there is room.
+        const qint64 size = socket->readBufferSize();
+        if (size > 0 && socket->bytesAvailable() < size) {
+            socket->setReadBufferSize(size + 1);
+            socket->setReadBufferSize(size);
+        }
+        watchProgress(socket);
+    }
+}
+
 zebDistributedServerDaemon::zebDistributedServerDaemon(quint16 port, QObject *parent)
     : zebDistributedServerDaemon(QHostAddress(QHostAddress::Any), port, parent)
 {
@@ -241,6 +386,9 @@ zebDistributedServerDaemon::zebDistributedServerDaemon(const QHostAddress &addre
                                                        QObject *parent)
     : QTcpServer(parent), d(new zebDistributedServerDaemonPrivate(this))
 {
+    d->acceptResume.setSingleShot(true);
+    connect(&d->acceptResume, &QTimer::timeout, this, &QTcpServer::resumeAccepting);
+    connect(this, &QTcpServer::acceptError, this, &zebDistributedServerDaemon::onAcceptError);
     d->listen(address, port);
 }
 
@@ -296,9 +444,45 @@ void zebDistributedServerDaemon::incomingConnection(qintptr descriptor)
     QTcpSocket *socket = new QTcpSocket(this);
     connect(socket, &QTcpSocket::readyRead, this, &zebDistributedServerDaemon::read);
     connect(socket, &QTcpSocket::disconnected, this, &zebDistributedServerDaemon::discard);
+    connect(socket, &QTcpSocket::bytesWritten, this, &zebDistributedServerDaemon::onBytesWritten);
+    // Counted against the descriptors until the socket is gone; the context is
+    // not the daemon, since refusing a peer disconnects it from the daemon.
+    connect(socket, &QObject::destroyed, &d->acceptResume, [this] {
+        --d->open;
+        if (!isListening() || d->acceptResume.isActive())
+            return;
+        resumeAccepting();
+    });
+    ++d->open;
+    socket->setReadBufferSize(unprovedReadBuffer);
     socket->setSocketDescriptor(descriptor, QAbstractSocket::ConnectedState, QIODevice::ReadWrite);
     // Small request and reply messages: do not let Nagle hold them back.
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+
+    // A peer has a few seconds to prove the secret; an idle or slow one that
+    // does not is closed, so it cannot hold a descriptor.
+    QTimer *handshake = new QTimer(socket);
+    handshake->setSingleShot(true);
+    connect(handshake, &QTimer::timeout, this, [this, socket] {
+        if (!d->trusted.contains(socket))
+            d->refuse(socket, "closed a connection that did not prove the deployment secret in time");
+    });
+    handshake->start(handshakeTimeout());
+    QTimer *stall = new QTimer(socket);
+    stall->setObjectName(QStringLiteral("stall"));
+    stall->setSingleShot(true);
+    connect(stall, &QTimer::timeout, this, [this, socket] {
+        if (socket->bytesAvailable() > 0 && !d->held.contains(socket))
+            d->refuse(socket, "dropped a partial message that made no progress");
+    });
+
+    d->unproved.append(socket);
+    if (d->unproved.size() > maximumUnprovedConnections())
+        d->evictOldestUnproved();
+    // Stop accepting before the descriptors run out, rather than failing
+    // every accept; a closed connection lets accepting resume.
+    if (d->open >= descriptorBudget())
+        pauseAccepting();
 }
 
 void zebDistributedServerDaemon::read()
@@ -306,23 +490,7 @@ void zebDistributedServerDaemon::read()
     QTcpSocket *socket = qobject_cast<QTcpSocket *>(sender());
     if (!socket || socket->parent() != this)
         return;
-    // A burst of buffered messages is handled here in turn, each once it has
-    // wholly arrived; a closed or refused connection ends the burst.
-    while (socket->bytesAvailable() > 0 && socket->state() == QAbstractSocket::ConnectedState) {
-        const qint64 body = zebAnnouncedBodySize(socket);
-        if (body < 0)
-            return;
-        // Until a peer has proved the secret, only an announcement is expected.
-        const qint64 limit = d->trusted.contains(socket) ? maximumBodySize : 1024;
-        if (body > limit) {
-            d->refuse(socket, "refused a message body above the size limit");
-            return;
-        }
-        if (!zebDistributedMessage::canParse(socket))
-            return;
-        if (!d->handle(socket))
-            return;
-    }
+    d->readFrom(socket);
 }
 
 void zebDistributedServerDaemon::discard()
@@ -334,6 +502,49 @@ void zebDistributedServerDaemon::discard()
     // The peer table never names a released connection.
     d->forget(socket);
     socket->deleteLater();
+}
+
+void zebDistributedServerDaemon::onAcceptError(QAbstractSocket::SocketError error)
+{
+    // Out of descriptors (or another resource): wait a little instead of
+    // retrying the failing accept in a loop.
+    zebLogWarn() << "zebDistributedServerDaemon: accepting failed (" << int(error) << errorString()
+                 << "), paused for 200 ms";
+    d->pauseAccepting(200);
+}
+
+void zebDistributedServerDaemon::onBytesWritten()
+{
+    QTcpSocket *socket = qobject_cast<QTcpSocket *>(sender());
+    if (!socket || !d->heldBy.contains(socket))
+        return;
+    if (socket->bytesToWrite() < relayLowWater)
+        d->release(socket);
+}
+
+int zebDistributedServerDaemon::handshakeTimeout()
+{
+    return handshakeMsecs.load(std::memory_order_relaxed);
+}
+
+void zebDistributedServerDaemon::setHandshakeTimeout(int msecs)
+{
+    handshakeMsecs.store(msecs > 0 ? msecs : 5000, std::memory_order_relaxed);
+}
+
+int zebDistributedServerDaemon::stallTimeout()
+{
+    return stallMsecs.load(std::memory_order_relaxed);
+}
+
+void zebDistributedServerDaemon::setStallTimeout(int msecs)
+{
+    stallMsecs.store(msecs > 0 ? msecs : 30000, std::memory_order_relaxed);
+}
+
+int zebDistributedServerDaemon::maximumUnprovedConnections() const
+{
+    return qBound(4, descriptorBudget() / 2, 64);
 }
 
 bool zebDistributedServerDaemon::waitForConnection(int rank, QString jobid, int msecs)

@@ -2,6 +2,7 @@
 
 #include "zebDistributedExport.h"
 
+#include <QAbstractSocket>
 #include <QHostAddress>
 #include <QTcpServer>
 
@@ -42,12 +43,32 @@ public:
     // Largest message body taken from a peer; a longer one closes its connection.
     static constexpr qint64 maximumBodySize = qint64(64) << 20;
 
+    // Limits that keep idle, slow or hostile peers from holding the server:
+    // a peer that has not proved the secret within handshakeTimeout() ms is
+    // closed, a partly received message that makes no progress for
+    // stallTimeout() ms closes its connection, and at most
+    // maximumUnprovedConnections() peers may wait unproved at once (fewer
+    // when the process may open only a few descriptors). Relayed data waits
+    // in the sender's socket while the receiver's outgoing buffer is above
+    // relayHighWater bytes, and moves again once it is below relayLowWater.
+    static int handshakeTimeout();
+    static void setHandshakeTimeout(int msecs);
+    static int stallTimeout();
+    static void setStallTimeout(int msecs);
+    int maximumUnprovedConnections() const;
+    static constexpr qint64 relayHighWater = qint64(16) << 20;
+    static constexpr qint64 relayLowWater = qint64(4) << 20;
+
 signals:
     void peerAnnounced(int rank, const QString &jobid);
 
 public slots:
     virtual void read();
     void discard();
+
+private slots:
+    void onAcceptError(QAbstractSocket::SocketError error);
+    void onBytesWritten();
 
 protected:
     void incomingConnection(qintptr descriptor) override;

@@ -4,39 +4,28 @@
 
 #include <QIODevice>
 
-#include <cstring>
+#include <limits>
 
 // How long the body of the next buffered wire message is, read from its
-// header block without consuming anything: -1 while the header block has not
-// all arrived, 0 for a message without a body. The event-driven readers of the
-// daemon and the controller use it to refuse an oversized body before any of
-// it is buffered, and to wait for a body without blocking their thread.
+// header block without consuming anything and decoded as parse() decodes it:
+// -1 while the header block has not all arrived, 0 for a message without a
+// body (or an overlong block, which parse() drops), and the largest qint64 for
+// a size that is not a number, so that every size limit refuses it. The
+// event-driven readers of the daemon and the controller use it to refuse an
+// oversized body before any of it is buffered, and to wait for a body without
+// blocking their thread.
 inline qint64 zebAnnouncedBodySize(QIODevice *device)
 {
-    const qint64 available = device->bytesAvailable();
-    if (available <= 0)
+    const zebDistributedMessage::HeaderBlock block = zebDistributedMessage::peekHeaderBlock(device);
+    switch (block.status) {
+    case zebDistributedMessage::HeaderBlock::Incomplete:
         return -1;
-    const QByteArray buffer = device->peek(int(qMin<qint64>(available, zebDistributedMessage::maxHeaderBlock)));
-    const char *data = buffer.constData();
-    const int length = buffer.size();
-    const char *eol = static_cast<const char *>(std::memchr(data, '\n', size_t(length)));
-    if (!eol)
-        return length >= zebDistributedMessage::maxHeaderBlock ? 0 : -1;
-    zebDistributedMessage probe;
-    int pos = int(eol - data) + 1;
-    while (pos < length) {
-        eol = static_cast<const char *>(std::memchr(data + pos, '\n', size_t(length - pos)));
-        if (!eol)
-            break;
-        const int lineEnd = int(eol - data) + 1;
-        const QString line = QString::fromUtf8(data + pos, lineEnd - pos);
-        if (line.trimmed().isEmpty()) {
-            probe.setSize();
-            return qMax<qint64>(probe.size(), 0);
-        }
-        probe.setHeader(line);
-        pos = lineEnd;
+    case zebDistributedMessage::HeaderBlock::Overlong:
+        return 0;
+    case zebDistributedMessage::HeaderBlock::Malformed:
+        return std::numeric_limits<qint64>::max();
+    case zebDistributedMessage::HeaderBlock::Complete:
+        break;
     }
-    // A header block that never ends is dropped by parse() at its limit.
-    return length >= zebDistributedMessage::maxHeaderBlock ? 0 : -1;
+    return block.bodySize;
 }

@@ -202,6 +202,8 @@ void zebAbstractData::setParameter(const QString &) {}
 void zebAbstractData::setParameter(const QString &, int) {}
 void zebAbstractData::setParameter(zebAbstractData *) {}
 void zebAbstractData::setParameter(zebAbstractData *, int) {}
+void zebAbstractData::setParameter(zebDeprecated::zebVector<double>) {}
+void zebAbstractData::setParameter(zebDeprecated::zebVector<double>, int) {}
 void zebAbstractData::setData(void *) {}
 void zebAbstractData::setData(void *, int) {}
 

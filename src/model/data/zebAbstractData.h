@@ -3,6 +3,7 @@
 #include "zebModelExport.h"
 
 #include <zebAbstractObject.h>
+#include <zebDeprecatedMatrix.h>
 
 #include <QDebug>
 #include <QImage>
@@ -60,6 +61,8 @@ public:
     virtual void setParameter(const QString &parameter, int channel);
     virtual void setParameter(zebAbstractData *parameter);
     virtual void setParameter(zebAbstractData *parameter, int channel);
+    virtual void setParameter(zebDeprecated::zebVector<double> parameter);
+    virtual void setParameter(zebDeprecated::zebVector<double> parameter, int channel);
     virtual void setData(void *data);
     virtual void setData(void *data, int channel);
 

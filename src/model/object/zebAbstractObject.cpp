@@ -3,6 +3,26 @@
 
 #include <zebLog.h>
 
+#include <new>
+
+namespace {
+
+void destructObject(void *where)
+{
+    static_cast<zebAbstractObject *>(where)->~zebAbstractObject();
+}
+
+void *constructObject(void *where, const void *copy)
+{
+    zebAbstractObject *object = copy ? new (where) zebAbstractObject(*static_cast<const zebAbstractObject *>(copy))
+                                     : new (where) zebAbstractObject(nullptr);
+    // The variant owns the copy: a parent would delete it under the variant.
+    object->setParent(nullptr);
+    return object;
+}
+
+}
+
 zebAbstractObjectPrivate::zebAbstractObjectPrivate(zebAbstractObject *owner)
     : owner(owner), count(0), deferredDeletion(true)
 {
@@ -264,4 +284,13 @@ void zebAbstractObject::copyMetaDataFrom(const zebAbstractObject *other)
         return;
     for (const QString &key : other->metaDataList())
         setMetaData(key, other->metadatas(key));
+}
+
+int zebAbstractObject::metaTypeId()
+{
+    static const int id = QMetaType::registerNormalizedType(
+        QByteArrayLiteral("zebAbstractObject"), &destructObject, &constructObject, int(sizeof(zebAbstractObject)),
+        QMetaType::TypeFlags(QMetaType::NeedsConstruction | QMetaType::NeedsDestruction),
+        &zebAbstractObject::staticMetaObject);
+    return id;
 }

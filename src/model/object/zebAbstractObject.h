@@ -2,6 +2,7 @@
 
 #include "zebModelExport.h"
 
+#include <QMetaType>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -68,6 +69,10 @@ public:
     QStringList metadatas(const QString &key) const;
     void copyMetaDataFrom(const zebAbstractObject *other);
 
+    // The meta-type id of the by-value type "zebAbstractObject"; registered
+    // on the first call (qRegisterMetaType<zebAbstractObject>() calls it).
+    static int metaTypeId();
+
 signals:
     void propertySet(const QString &key, const QString &value);
     void metaDataSet(const QString &key, const QString &value);
@@ -80,4 +85,14 @@ protected:
     // The one private object of the whole class chain. Subclasses reach
     // their own part of it with ZEB_D(Class) from zebAbstractObject_p.h.
     zebAbstractObjectPrivate *d;
+};
+
+// By value in a QVariant, registered with construction and destruction of its
+// own: the held copy never has a QObject parent, whose death would delete
+// what the variant still owns.
+template <>
+struct QMetaTypeId<zebAbstractObject>
+{
+    enum { Defined = 1 };
+    static int qt_metatype_id() { return zebAbstractObject::metaTypeId(); }
 };

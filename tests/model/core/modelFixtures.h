@@ -62,9 +62,21 @@ class UpperData : public zebAbstractData
     Q_OBJECT
 
 public:
+    UpperData()
+    {
+        connect(this, &zebAbstractObject::metaDataSet, this,
+                [this](const QString &k, const QString &v) { events << QStringLiteral("metaDataSet %1=%2").arg(k, v); });
+    }
     QString identifier() const override { return QStringLiteral("UpperData"); }
     static zebAbstractData *create() { return new UpperData; }
     QString text;
+    QStringList events; // the metadata hooks and signals, in order
+
+protected:
+    void onMetaDataSet(const QString &k, const QString &v) override
+    {
+        events << QStringLiteral("onMetaDataSet %1=%2").arg(k, v);
+    }
 };
 
 inline QString textOf(zebAbstractData *data)
@@ -222,6 +234,7 @@ public:
             return nullptr;
         auto *result = new UpperData;
         result->text = textOf(data()).toUpper();
+        result->setMetaData("m", "own");
         return result;
     }
 

@@ -245,6 +245,9 @@ private slots:
         data.setParameter(1.5, 1);
         data.setParameter(QStringLiteral("text"));
         data.setParameter(&data, 0);
+        zebDeprecated::zebVector3D<double> position(1.0, 2.0, 3.0);
+        data.setParameter(position);
+        data.setParameter(zebDeprecated::zebVector<double>(4), 2);
         data.setData(&value);
         data.setData(&value, 1);
         data.update();
@@ -288,6 +291,8 @@ private slots:
 
     void variantOutlivesParent()
     {
+        // Registered as the plug-in manager does, the type keeps its own construction.
+        QCOMPARE(qRegisterMetaType<zebAbstractData>("zebAbstractData"), zebAbstractData::metaTypeId());
         auto *parent = new QObject;
         auto *source = new TextData;
         source->setParent(parent);

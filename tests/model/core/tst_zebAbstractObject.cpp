@@ -497,6 +497,30 @@ private slots:
         QVERIFY(!b);
     }
 
+    void variantOutlivesParent()
+    {
+        // As the plug-in manager registers the type.
+        const int id = qRegisterMetaType<zebAbstractObject>("zebAbstractObject");
+        QCOMPARE(id, zebAbstractObject::metaTypeId());
+        QCOMPARE(QMetaType::type("zebAbstractObject"), id);
+
+        auto *parent = new QObject;
+        auto *source = new zebAbstractObject;
+        source->setParent(parent);
+        source->setMetaData("m", "kept");
+        QVariant variant = QVariant::fromValue(*source);
+        QCOMPARE(variant.userType(), id);
+        QVariant second = variant;
+        second.detach();
+        // The held copies have no parent: the parent's death leaves them be.
+        delete parent;
+        QVERIFY(static_cast<const zebAbstractObject *>(variant.constData())->parent() == nullptr);
+        QCOMPARE(variant.value<zebAbstractObject>().metaDataValues("m"), QStringList{"kept"});
+        QCOMPARE(second.value<zebAbstractObject>().metaDataValues("m"), QStringList{"kept"});
+        const QVariant fresh{QVariant::Type(id)};
+        QVERIFY(fresh.value<zebAbstractObject>().metaDataList().isEmpty());
+    }
+
     void lastSmartPointerDeletes()
     {
         QPointer<zebAbstractObject> object = new zebAbstractObject;

@@ -1,0 +1,295 @@
+#include "zebSettingsEditorTree.h"
+
+#include "zebSettingsEditorVariantDelegate.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHash>
+#include <QHeaderView>
+#include <QIcon>
+#include <QSettings>
+#include <QStyle>
+#include <QTimer>
+
+namespace {
+
+const int typeColumn = 1;
+const int valueColumn = 2;
+
+// Writes only what differs, so a refresh of an unchanged store changes no
+// item and the view has nothing to repaint.
+void setText(QTreeWidgetItem *item, int column, const QString &text)
+{
+    if (item->text(column) != text)
+        item->setText(column, text);
+}
+
+void setValue(QTreeWidgetItem *item, const QVariant &value)
+{
+    const QVariant old = item->data(valueColumn, Qt::UserRole);
+    if (old.userType() == value.userType() && old == value)
+        return;
+    // The item compares with QVariant's converting operator==, which holds
+    // the int 5 and the string "5" equal and would keep the old type.
+    if (old.userType() != value.userType() && old.isValid())
+        item->setData(valueColumn, Qt::UserRole, QVariant());
+    item->setData(valueColumn, Qt::UserRole, value);
+}
+
+void setIcon(QTreeWidgetItem *item, const QIcon &icon)
+{
+    if (item->icon(0).cacheKey() != icon.cacheKey())
+        item->setIcon(0, icon);
+}
+
+} // namespace
+
+class zebSettingsEditorTreePrivate
+{
+public:
+    QSettings *settings = nullptr;
+    QTimer refreshTimer;
+    bool autoRefresh = false;
+    QIcon groupIcon;
+    QIcon keyIcon;
+};
+
+zebSettingsEditorTree::zebSettingsEditorTree(QWidget *parent)
+    : QTreeWidget(parent), d(new zebSettingsEditorTreePrivate)
+{
+    setItemDelegate(new zebSettingsEditorVariantDelegate(this));
+    setHeaderLabels({tr("Setting"), tr("Type"), tr("Value")});
+    header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    header()->setSectionResizeMode(2, QHeaderView::Stretch);
+
+    d->refreshTimer.setInterval(2000);
+    d->refreshTimer.setSingleShot(false);
+    connect(&d->refreshTimer, SIGNAL(timeout()), this, SLOT(maybeRefresh()));
+
+    d->groupIcon.addPixmap(style()->standardPixmap(QStyle::SP_DirClosedIcon), QIcon::Normal, QIcon::Off);
+    d->groupIcon.addPixmap(style()->standardPixmap(QStyle::SP_DirOpenIcon), QIcon::Normal, QIcon::On);
+    d->keyIcon.addPixmap(style()->standardPixmap(QStyle::SP_FileIcon), QIcon::Normal, QIcon::Off);
+}
+
+zebSettingsEditorTree::~zebSettingsEditorTree()
+{
+    d->refreshTimer.stop();
+    delete d;
+}
+
+void zebSettingsEditorTree::setSettingsObject(QSettings *settings)
+{
+    // The store already shown is only read again: deleting it first would
+    // leave the tree holding, and then using, a deleted store.
+    if (settings && settings == d->settings) {
+        refresh();
+        if (d->autoRefresh)
+            d->refreshTimer.start();
+        return;
+    }
+
+    disconnect(this, SIGNAL(itemChanged(QTreeWidgetItem *, int)), this, SLOT(updateSetting(QTreeWidgetItem *)));
+    delete d->settings;
+    d->settings = settings;
+    clear();
+
+    if (settings) {
+        settings->setParent(this);
+        refresh();
+        if (d->autoRefresh)
+            d->refreshTimer.start();
+    } else {
+        d->refreshTimer.stop();
+    }
+}
+
+QSize zebSettingsEditorTree::sizeHint() const
+{
+    return QSize(800, 600);
+}
+
+void zebSettingsEditorTree::setAutoRefresh(bool autoRefresh)
+{
+    d->autoRefresh = autoRefresh;
+    if (!d->settings)
+        return;
+    if (autoRefresh) {
+        maybeRefresh();
+        d->refreshTimer.start();
+    } else {
+        d->refreshTimer.stop();
+    }
+}
+
+void zebSettingsEditorTree::setFallbacksEnabled(bool enabled)
+{
+    if (!d->settings)
+        return;
+    d->settings->setFallbacksEnabled(enabled);
+    refresh();
+}
+
+void zebSettingsEditorTree::refresh()
+{
+    if (!d->settings)
+        return;
+    // The items the refresh itself changes must not be written back.
+    disconnect(this, SIGNAL(itemChanged(QTreeWidgetItem *, int)), this, SLOT(updateSetting(QTreeWidgetItem *)));
+    d->settings->sync();
+    updateChildItems(nullptr);
+    connect(this, SIGNAL(itemChanged(QTreeWidgetItem *, int)), this, SLOT(updateSetting(QTreeWidgetItem *)),
+            Qt::UniqueConnection);
+}
+
+void zebSettingsEditorTree::maybeRefresh()
+{
+    if (state() == QAbstractItemView::EditingState || !d->settings)
+        return;
+    refresh();
+}
+
+bool zebSettingsEditorTree::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate && isActiveWindow() && d->autoRefresh)
+        maybeRefresh();
+    return QTreeWidget::event(event);
+}
+
+void zebSettingsEditorTree::updateSetting(QTreeWidgetItem *item)
+{
+    if (!d->settings || !item)
+        return;
+    // A group, or a key the store could not read, has no value to write.
+    const QVariant value = item->data(valueColumn, Qt::UserRole);
+    if (!value.isValid())
+        return;
+    QString key = item->text(0);
+    for (QTreeWidgetItem *ancestor = item->parent(); ancestor; ancestor = ancestor->parent())
+        key = ancestor->text(0) + QLatin1Char('/') + key;
+    d->settings->setValue(key, value);
+    if (d->autoRefresh)
+        refresh();
+}
+
+void zebSettingsEditorTree::updateChildItems(QTreeWidgetItem *parent)
+{
+    QSettings *settings = d->settings;
+    // Children before the divider are up to date; those from it on are not
+    // seen yet. All children have distinct names, so a name found before
+    // the divider is one of this level's groups.
+    int divider = 0;
+    QHash<QString, QTreeWidgetItem *> groupItems;
+
+    const QStringList groups = settings->childGroups();
+    for (const QString &group : groups) {
+        QTreeWidgetItem *child = nullptr;
+        const int position = findChild(parent, group, divider);
+        // After a merge an item has children exactly when it shows a group
+        // (a store lists a group only while it holds keys), so only a new
+        // item or a former key needs the group icon.
+        bool wasKey = true;
+        if (position == -1) {
+            child = createItem(group, parent, divider);
+        } else {
+            child = childAt(parent, position);
+            wasKey = child->childCount() == 0;
+            setText(child, typeColumn, QString());
+            setText(child, valueColumn, QString());
+            if (child->data(valueColumn, Qt::UserRole).isValid())
+                child->setData(valueColumn, Qt::UserRole, QVariant());
+            moveItemForward(parent, position, divider);
+        }
+        if (wasKey)
+            setIcon(child, d->groupIcon);
+        ++divider;
+        groupItems.insert(group, child);
+
+        settings->beginGroup(group);
+        updateChildItems(child);
+        settings->endGroup();
+    }
+
+    const QStringList keys = settings->childKeys();
+    for (const QString &key : keys) {
+        // A key that is also a group of this level shares the group's item.
+        QTreeWidgetItem *child = groupItems.value(key);
+        if (!child) {
+            // Not a group, so any item of that name lies at or after the
+            // divider; in an unchanged store it is the one at the divider.
+            const int position = findChild(parent, key, divider);
+            bool wasGroup = true;
+            if (position == -1) {
+                child = createItem(key, parent, divider);
+            } else {
+                child = childAt(parent, position);
+                wasGroup = child->childCount() > 0;
+                if (wasGroup)
+                    qDeleteAll(child->takeChildren());
+                moveItemForward(parent, position, divider);
+            }
+            if (wasGroup)
+                setIcon(child, d->keyIcon);
+            ++divider;
+        }
+
+        // The type and value texts follow from the value; an item that
+        // holds this very value already shows them.
+        const QVariant value = settings->value(key);
+        const QVariant held = child->data(valueColumn, Qt::UserRole);
+        if (value.isValid() && held.userType() == value.userType() && held == value)
+            continue;
+        setText(child, typeColumn, value.isValid() ? QString::fromLatin1(value.typeName()) : QStringLiteral("Invalid"));
+        setText(child, valueColumn, zebSettingsEditorVariantDelegate::displayText(value));
+        setValue(child, value);
+    }
+
+    while (childCount(parent) > divider)
+        delete childAt(parent, divider);
+}
+
+QTreeWidgetItem *zebSettingsEditorTree::createItem(const QString &text, QTreeWidgetItem *parent, int index)
+{
+    // The item is filled before it joins the tree, and inserted by position
+    // rather than after a preceding item, which the tree would look up by a
+    // linear search.
+    auto *item = new QTreeWidgetItem;
+    item->setText(0, text);
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+    if (parent)
+        parent->insertChild(index, item);
+    else
+        insertTopLevelItem(index, item);
+    return item;
+}
+
+QTreeWidgetItem *zebSettingsEditorTree::childAt(QTreeWidgetItem *parent, int index) const
+{
+    if (parent)
+        return parent->child(index);
+    return topLevelItem(index);
+}
+
+int zebSettingsEditorTree::childCount(QTreeWidgetItem *parent) const
+{
+    if (parent)
+        return parent->childCount();
+    return topLevelItemCount();
+}
+
+int zebSettingsEditorTree::findChild(QTreeWidgetItem *parent, const QString &text, int startIndex) const
+{
+    const int count = childCount(parent);
+    for (int i = qMax(0, startIndex); i < count; ++i) {
+        if (childAt(parent, i)->text(0) == text)
+            return i;
+    }
+    return -1;
+}
+
+void zebSettingsEditorTree::moveItemForward(QTreeWidgetItem *parent, int oldIndex, int newIndex)
+{
+    // The children in between no longer exist in the store; deleting them
+    // brings the item forward with its subtree, expansion and selection.
+    for (int i = oldIndex - newIndex; i > 0; --i)
+        delete childAt(parent, newIndex);
+}

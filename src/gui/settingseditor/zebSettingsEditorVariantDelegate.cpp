@@ -1,0 +1,351 @@
+#include "zebSettingsEditorVariantDelegate.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QLineEdit>
+#include <QPoint>
+#include <QRect>
+#include <QRegExp>
+#include <QRegExpValidator>
+#include <QSize>
+#include <QStyle>
+
+namespace {
+
+const int valueColumn = 2;
+
+// A capture of a coordinate or extent: an empty text or one beyond the
+// range of int is no number, and storing 0 in its place would silently
+// replace the setting.
+bool readCapture(const QString &text, int *out)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (ok)
+        *out = value;
+    return ok;
+}
+
+// A colour channel is capped at 255; the pattern admits digits only, so a
+// non-empty capture that int cannot hold is a number beyond the cap too.
+bool readChannel(const QString &text, int *out)
+{
+    if (text.isEmpty())
+        return false;
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    *out = ok ? qMin(value, 255) : 255;
+    return true;
+}
+
+bool readNumber(const QString &text, QVariant::Type type, QVariant *out)
+{
+    bool ok = false;
+    switch (type) {
+    case QVariant::Int: *out = text.toInt(&ok); break;
+    case QVariant::UInt: *out = text.toUInt(&ok); break;
+    case QVariant::LongLong: *out = text.toLongLong(&ok); break;
+    case QVariant::ULongLong: *out = text.toULongLong(&ok); break;
+    case QVariant::Double: *out = text.toDouble(&ok); break;
+    default: break;
+    }
+    return ok;
+}
+
+// Byte arrays travel one character per byte both ways: every byte has a
+// character and every character the validator admits has its byte, so bytes
+// the user did not touch come back unchanged, NUL and non-UTF-8 included.
+QString bytesToText(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.constData(), bytes.size());
+}
+
+} // namespace
+
+class zebSettingsEditorVariantDelegatePrivate
+{
+public:
+    const QRegExp *patternFor(QVariant::Type type) const;
+
+    QRegExp boolExp;
+    QRegExp byteArrayExp;
+    QRegExp charExp;
+    QRegExp colorExp;
+    QRegExp dateExp;
+    QRegExp dateTimeExp;
+    QRegExp doubleExp;
+    QRegExp pointExp;
+    QRegExp rectExp;
+    QRegExp signedIntegerExp;
+    QRegExp sizeExp;
+    QRegExp timeExp;
+    QRegExp unsignedIntegerExp;
+};
+
+const QRegExp *zebSettingsEditorVariantDelegatePrivate::patternFor(QVariant::Type type) const
+{
+    switch (type) {
+    case QVariant::Bool: return &boolExp;
+    case QVariant::Int:
+    case QVariant::LongLong: return &signedIntegerExp;
+    case QVariant::UInt:
+    case QVariant::ULongLong: return &unsignedIntegerExp;
+    case QVariant::Double: return &doubleExp;
+    case QVariant::Char: return &charExp;
+    case QVariant::ByteArray: return &byteArrayExp;
+    case QVariant::Date: return &dateExp;
+    case QVariant::Time: return &timeExp;
+    case QVariant::DateTime: return &dateTimeExp;
+    case QVariant::Rect: return &rectExp;
+    case QVariant::Size: return &sizeExp;
+    case QVariant::Point: return &pointExp;
+    case QVariant::Color: return &colorExp;
+    default: return nullptr;
+    }
+}
+
+zebSettingsEditorVariantDelegate::zebSettingsEditorVariantDelegate(QObject *parent)
+    : QItemDelegate(parent), d(new zebSettingsEditorVariantDelegatePrivate)
+{
+    d->boolExp.setPattern("true|false");
+    d->boolExp.setCaseSensitivity(Qt::CaseInsensitive);
+    d->byteArrayExp.setPattern("[\\x00-\\xff]*");
+    d->charExp.setPattern(".");
+    d->colorExp.setPattern("\\(([0-9]*),([0-9]*),([0-9]*),([0-9]*)\\)");
+    d->doubleExp.setPattern("");
+    d->pointExp.setPattern("\\((-?[0-9]*),(-?[0-9]*)\\)");
+    d->rectExp.setPattern("\\((-?[0-9]*),(-?[0-9]*),(-?[0-9]*),(-?[0-9]*)\\)");
+    d->signedIntegerExp.setPattern("-?[0-9]*");
+    d->sizeExp = d->pointExp;
+    d->unsignedIntegerExp.setPattern("[0-9]*");
+    d->dateExp.setPattern("([0-9]{,4})-([0-9]{,2})-([0-9]{,2})");
+    d->timeExp.setPattern("([0-9]{,2}):([0-9]{,2}):([0-9]{,2})");
+    d->dateTimeExp.setPattern(d->dateExp.pattern() + "T" + d->timeExp.pattern());
+}
+
+zebSettingsEditorVariantDelegate::~zebSettingsEditorVariantDelegate()
+{
+    delete d;
+}
+
+void zebSettingsEditorVariantDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                                             const QModelIndex &index) const
+{
+    if (index.column() == valueColumn && !isSupportedType(index.data(Qt::UserRole).type())) {
+        QStyleOptionViewItem disabled = option;
+        disabled.state &= ~QStyle::State_Enabled;
+        QItemDelegate::paint(painter, disabled, index);
+        return;
+    }
+    QItemDelegate::paint(painter, option, index);
+}
+
+QWidget *zebSettingsEditorVariantDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                                                        const QModelIndex &index) const
+{
+    if (index.column() != valueColumn)
+        return nullptr;
+    const QVariant value = index.data(Qt::UserRole);
+    if (!isSupportedType(value.type()))
+        return nullptr;
+    // A list is edited as its items joined with commas; an item that holds a
+    // comma itself would come back split, so such a list stays read-only.
+    if (value.type() == QVariant::StringList) {
+        for (const QString &item : value.toStringList()) {
+            if (item.contains(QLatin1Char(',')))
+                return nullptr;
+        }
+    }
+    auto *lineEdit = new QLineEdit(parent);
+    lineEdit->setFrame(false);
+    const QRegExp *pattern = d->patternFor(value.type());
+    if (pattern && !pattern->isEmpty())
+        lineEdit->setValidator(new QRegExpValidator(*pattern, lineEdit));
+    return lineEdit;
+}
+
+void zebSettingsEditorVariantDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    if (auto *lineEdit = qobject_cast<QLineEdit *>(editor))
+        lineEdit->setText(displayText(index.data(Qt::UserRole)));
+}
+
+void zebSettingsEditorVariantDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
+                                                    const QModelIndex &index) const
+{
+    auto *lineEdit = qobject_cast<QLineEdit *>(editor);
+    if (!lineEdit || !model || !lineEdit->isModified())
+        return;
+    QString text = lineEdit->text();
+    if (const QValidator *validator = lineEdit->validator()) {
+        QString checked = text;
+        int position = 0;
+        if (validator->validate(checked, position) != QValidator::Acceptable)
+            return;
+    }
+
+    const QVariant old = index.data(Qt::UserRole);
+    if (!isSupportedType(old.type()))
+        return;
+
+    QVariant value;
+    switch (old.type()) {
+    case QVariant::Char:
+        if (text.isEmpty())
+            return;
+        value = QVariant(text.at(0));
+        break;
+    case QVariant::StringList:
+        value = text.split(QLatin1Char(','), Qt::KeepEmptyParts, Qt::CaseSensitive);
+        break;
+    case QVariant::ByteArray:
+        value = text.toLatin1();
+        break;
+    case QVariant::Date: {
+        const QDate date = QDate::fromString(text, Qt::ISODate);
+        if (!date.isValid())
+            return;
+        value = date;
+        break;
+    }
+    case QVariant::Time: {
+        const QTime time = QTime::fromString(text, Qt::ISODate);
+        if (!time.isValid())
+            return;
+        value = time;
+        break;
+    }
+    case QVariant::DateTime: {
+        const QDateTime dateTime = QDateTime::fromString(text, Qt::ISODate);
+        if (!dateTime.isValid())
+            return;
+        value = dateTime;
+        break;
+    }
+    case QVariant::Rect: {
+        QRegExp exp = d->rectExp;
+        int x, y, width, height;
+        if (!exp.exactMatch(text) || !readCapture(exp.cap(1), &x) || !readCapture(exp.cap(2), &y)
+            || !readCapture(exp.cap(3), &width) || !readCapture(exp.cap(4), &height))
+            return;
+        value = QRect(x, y, width, height);
+        break;
+    }
+    case QVariant::Size: {
+        QRegExp exp = d->sizeExp;
+        int width, height;
+        if (!exp.exactMatch(text) || !readCapture(exp.cap(1), &width) || !readCapture(exp.cap(2), &height))
+            return;
+        value = QSize(width, height);
+        break;
+    }
+    case QVariant::Point: {
+        QRegExp exp = d->pointExp;
+        int x, y;
+        if (!exp.exactMatch(text) || !readCapture(exp.cap(1), &x) || !readCapture(exp.cap(2), &y))
+            return;
+        value = QPoint(x, y);
+        break;
+    }
+    case QVariant::Color: {
+        QRegExp exp = d->colorExp;
+        int red, green, blue, alpha;
+        if (!exp.exactMatch(text) || !readChannel(exp.cap(1), &red) || !readChannel(exp.cap(2), &green)
+            || !readChannel(exp.cap(3), &blue) || !readChannel(exp.cap(4), &alpha))
+            return;
+        value = QColor(red, green, blue, alpha);
+        break;
+    }
+    case QVariant::Int:
+    case QVariant::UInt:
+    case QVariant::LongLong:
+    case QVariant::ULongLong:
+    case QVariant::Double:
+        // A text that is no number of the type ("", "-", "abc", a number
+        // beyond the type's range) is no value: the old one stays. The
+        // standard conversion would give 0, or for int and uint cut a long
+        // number down to its low bits.
+        if (!readNumber(text, old.type(), &value))
+            return;
+        break;
+    default:
+        value = text;
+        if (!value.convert(old.userType()))
+            return;
+        break;
+    }
+
+    model->setData(index, displayText(value), Qt::DisplayRole);
+    model->setData(index, value, Qt::UserRole);
+}
+
+bool zebSettingsEditorVariantDelegate::isSupportedType(QVariant::Type type)
+{
+    switch (type) {
+    case QVariant::Bool:
+    case QVariant::Int:
+    case QVariant::UInt:
+    case QVariant::LongLong:
+    case QVariant::ULongLong:
+    case QVariant::Double:
+    case QVariant::Char:
+    case QVariant::String:
+    case QVariant::StringList:
+    case QVariant::ByteArray:
+    case QVariant::Date:
+    case QVariant::Time:
+    case QVariant::DateTime:
+    case QVariant::Rect:
+    case QVariant::Size:
+    case QVariant::Point:
+    case QVariant::Color:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString zebSettingsEditorVariantDelegate::displayText(const QVariant &value)
+{
+    switch (value.type()) {
+    case QVariant::Invalid:
+        return QStringLiteral("<Invalid>");
+    case QVariant::ByteArray:
+        return bytesToText(value.toByteArray());
+    case QVariant::Bool:
+    case QVariant::Int:
+    case QVariant::UInt:
+    case QVariant::LongLong:
+    case QVariant::ULongLong:
+    case QVariant::Double:
+    case QVariant::Char:
+    case QVariant::String:
+        return value.toString();
+    case QVariant::StringList:
+        return value.toStringList().join(QLatin1Char(','));
+    case QVariant::Date:
+        return value.toDate().toString(Qt::ISODate);
+    case QVariant::Time:
+        return value.toTime().toString(Qt::ISODate);
+    case QVariant::DateTime:
+        return value.toDateTime().toString(Qt::ISODate);
+    case QVariant::Rect: {
+        const QRect rect = value.toRect();
+        return QStringLiteral("(%1,%2,%3,%4)").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+    }
+    case QVariant::Size: {
+        const QSize size = value.toSize();
+        return QStringLiteral("(%1,%2)").arg(size.width()).arg(size.height());
+    }
+    case QVariant::Point: {
+        const QPoint point = value.toPoint();
+        return QStringLiteral("(%1,%2)").arg(point.x()).arg(point.y());
+    }
+    case QVariant::Color: {
+        const QColor color = value.value<QColor>();
+        return QStringLiteral("(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha());
+    }
+    default:
+        return QStringLiteral("<%1>").arg(QLatin1String(value.typeName()));
+    }
+}
