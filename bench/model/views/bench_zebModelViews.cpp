@@ -1,13 +1,17 @@
 // The object graph's topological sort against plain Kahn sorts of the same
-// graph, and the view factory's naming as the number of views grows.
+// graph, and the view factory's create() as the number of views grows.
+#include <zebAbstractView.h>
+#include <zebAbstractViewFactory.h>
 #include <zebGraph.h>
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QSet>
 #include <QVector>
 
+#include <chrono>
 #include <memory>
 #include <random>
 #include <vector>
@@ -167,6 +171,50 @@ void BM_KahnArray(benchmark::State &state)
 }
 BENCHMARK(BM_KahnArray)->Apply(sortArguments);
 
+class benchView : public zebAbstractView
+{
+public:
+    QString identifier() const override { return QStringLiteral("benchView"); }
+};
+
+zebAbstractView *createBenchView()
+{
+    return new benchView;
+}
+
+// The cost of one create() once `filled` views of the type are recorded:
+// each iteration times the last 100 creates up to that level.
+void BM_ViewCreate(benchmark::State &state)
+{
+    zebAbstractViewFactory *factory = zebAbstractViewFactory::instance();
+    factory->registerViewType(QStringLiteral("bench"), &createBenchView);
+    const int filled = int(state.range(0));
+    const int timed = 100;
+    for (auto _ : state) {
+        for (int i = 0; i < filled - timed; ++i)
+            factory->create(QStringLiteral("bench"));
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < timed; ++i)
+            benchmark::DoNotOptimize(factory->create(QStringLiteral("bench")));
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        // Deleting a recorded view makes the factory forget it.
+        const QList<zebAbstractView *> views = factory->views();
+        qDeleteAll(views);
+    }
+    state.counters["per create"] = benchmark::Counter(timed, benchmark::Counter::kIsIterationInvariantRate
+                                                              | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ViewCreate)->Arg(100)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -18,13 +18,15 @@ QString nodeName(const QObject *node)
 
 // Every pointer the graph meets (a listed node or an edge's end point) gets a
 // dense number, so the edges and the neighbour lists are plain arrays. The
-// edge list and each node's in and out lists keep insertion order, with holes
-// where edges were removed, and every edge knows its place in all three:
-// adding, finding and removing an edge costs O(1), and a sort that removes
-// and restores every edge stays linear. Holes are squeezed out once they
-// outnumber the live entries. A removed edge keeps its record, so that
-// adding it back (as the sort does) finds it again; the records are rebuilt
-// once the dead ones outnumber the live ones.
+// edge list and each node's in and out lists keep insertion order, and every
+// edge knows its place in all three: an entry counts only while its edge is
+// live and still placed there, so removing an edge touches its record and
+// two counters, and adding it back appends. Adding, finding and removing an
+// edge cost O(1), and a sort that removes and restores every edge stays
+// linear. Stale entries are squeezed out once they outnumber the live ones. A
+// removed edge keeps its record, so that adding it back (as the sort does)
+// finds it again; the records are rebuilt once the dead ones outnumber the
+// live ones.
 class zebGraphPrivate
 {
 public:
@@ -46,28 +48,20 @@ public:
         int inSlot;  // place in the destination's in list
         bool live;
     };
-    struct Bucket
-    {
-        quint64 key;
-        int edge; // -1: empty
-    };
     using Pair = QPair<QObject *, QObject *>;
 
-    struct Slot
-    {
-        QObject *object;
-        int id; // -1: empty
-    };
-
+    // The two open-addressing tables hold only numbers (-1: empty) and compare
+    // through the record they name, which the caller reads next anyway: small
+    // tables keep a sort of a million edges in the caches.
     QVector<QObject *> nodes; // the node list
-    QVector<Slot> ids;        // open addressing over pointers; null has nullId
+    QVector<int> ids;         // over pointers; null has nullId
     int idBits = 0;
     int nullId = -1;
     QVector<Node> info;
 
     QVector<Edge> records;
     int deadRecords = 0;
-    QVector<Bucket> buckets; // open addressing over (source, destination) numbers
+    QVector<int> buckets; // over (source, destination) numbers
     int bucketBits = 0;
     QVector<int> order; // the edge list: records, -1 where removed
     int orderLive = 0;
@@ -90,11 +84,12 @@ public:
         const quint64 key = keyOf(source, destination);
         const int mask = buckets.size() - 1;
         for (int b = bucketOf(key);; b = (b + 1) & mask) {
-            const Bucket &bucket = buckets.at(b);
-            if (bucket.edge < 0)
+            const int edge = buckets.at(b);
+            if (edge < 0)
                 return -1;
-            if (bucket.key == key)
-                return bucket.edge;
+            const Edge &e = records.at(edge);
+            if (e.source == source && e.destination == destination)
+                return edge;
         }
     }
 
@@ -102,9 +97,9 @@ public:
     {
         const int mask = buckets.size() - 1;
         int b = bucketOf(key);
-        while (buckets.at(b).edge >= 0)
+        while (buckets.at(b) >= 0)
             b = (b + 1) & mask;
-        buckets[b] = Bucket{key, edge};
+        buckets[b] = edge;
     }
 
     // Whether the table was rebuilt (every record placed, the last one too).
@@ -115,7 +110,7 @@ public:
         bucketBits = qMax(4, bucketBits + 1);
         while ((1 << bucketBits) < records.size() * 2)
             ++bucketBits;
-        buckets = QVector<Bucket>(1 << bucketBits, Bucket{0, -1});
+        buckets = QVector<int>(1 << bucketBits, -1);
         for (int id = 0; id < records.size(); ++id)
             placeBucket(keyOf(records.at(id).source, records.at(id).destination), id);
         return true;
@@ -134,11 +129,11 @@ public:
             return -1;
         const int mask = ids.size() - 1;
         for (int s = slotOf(object);; s = (s + 1) & mask) {
-            const Slot &slot = ids.at(s);
-            if (slot.id < 0)
+            const int id = ids.at(s);
+            if (id < 0)
                 return -1;
-            if (slot.object == object)
-                return slot.id;
+            if (info.at(id).object == object)
+                return id;
         }
     }
 
@@ -146,9 +141,9 @@ public:
     {
         const int mask = ids.size() - 1;
         int s = slotOf(object);
-        while (ids.at(s).id >= 0)
+        while (ids.at(s) >= 0)
             s = (s + 1) & mask;
-        ids[s] = Slot{object, id};
+        ids[s] = id;
     }
 
     int makeId(QObject *object)
@@ -167,7 +162,7 @@ public:
             idBits = qMax(4, idBits + 1);
             while ((1 << idBits) < info.size() * 2)
                 ++idBits;
-            ids = QVector<Slot>(1 << idBits, Slot{nullptr, -1});
+            ids = QVector<int>(1 << idBits, -1);
             for (int i = 0; i < info.size(); ++i) {
                 if (info.at(i).object)
                     placeId(info.at(i).object, i);
@@ -200,6 +195,13 @@ public:
         return id >= 0 && info.at(id).listed;
     }
 
+    // Whether the entry at pos of a list stands for edge.
+    bool holds(int edge, int pos, int Edge::*place) const
+    {
+        const Edge &e = records.at(edge);
+        return e.live && e.*place == pos;
+    }
+
     void link(int edge)
     {
         Edge &e = records[edge];
@@ -212,9 +214,12 @@ public:
         from.out.append(edge);
         ++from.outLive;
         Node &to = info[e.destination];
-        e.inSlot = to.in.size();
+        records[edge].inSlot = to.in.size();
         to.in.append(edge);
         ++to.inLive;
+        squeeze(order, orderLive, &Edge::slot);
+        squeeze(info[records.at(edge).source].out, info.at(records.at(edge).source).outLive, &Edge::outSlot);
+        squeeze(info[records.at(edge).destination].in, info.at(records.at(edge).destination).inLive, &Edge::inSlot);
     }
 
     void insert(QObject *source, QObject *destination)
@@ -249,33 +254,22 @@ public:
         const int edge = findRecord(s, t);
         if (edge < 0 || !records.at(edge).live)
             return false;
-        Edge &e = records[edge];
-        e.live = false;
+        records[edge].live = false;
         ++deadRecords;
-        order[e.slot] = -1;
         --orderLive;
-        Node &from = info[s];
-        from.out[e.outSlot] = -1;
-        --from.outLive;
-        Node &to = info[t];
-        to.in[e.inSlot] = -1;
-        --to.inLive;
-        squeezeOrder();
-        squeeze(info[s].out, info[s].outLive, &Edge::outSlot);
-        squeeze(info[t].in, info[t].inLive, &Edge::inSlot);
+        --info[s].outLive;
+        --info[t].inLive;
         return true;
     }
 
-    void squeezeOrder() { squeeze(order, orderLive, &Edge::slot); }
-
     void squeeze(QVector<int> &list, int live, int Edge::*place)
     {
-        if (list.size() < 16 || live * 2 > list.size())
+        if (list.size() < 16 || list.size() <= 2 * live)
             return;
         int next = 0;
         for (int i = 0; i < list.size(); ++i) {
             const int edge = list.at(i);
-            if (edge < 0)
+            if (!holds(edge, i, place))
                 continue;
             records[edge].*place = next;
             list[next++] = edge;
@@ -311,8 +305,9 @@ public:
     {
         QVector<QPair<int, int>> result;
         result.reserve(orderLive);
-        for (int edge : order) {
-            if (edge >= 0)
+        for (int i = 0; i < order.size(); ++i) {
+            const int edge = order.at(i);
+            if (holds(edge, i, &Edge::slot))
                 result.append({records.at(edge).source, records.at(edge).destination});
         }
         return result;
@@ -323,8 +318,9 @@ public:
     {
         QVector<Pair> result;
         result.reserve(orderLive);
-        for (int edge : order) {
-            if (edge >= 0)
+        for (int i = 0; i < order.size(); ++i) {
+            const int edge = order.at(i);
+            if (holds(edge, i, &Edge::slot))
                 result.append(Pair(info.at(records.at(edge).source).object, info.at(records.at(edge).destination).object));
         }
         return result;
@@ -342,7 +338,7 @@ public:
         result.reserve(outgoing ? n.outLive : n.inLive);
         for (int i = list.size() - 1; i >= 0; --i) {
             const int edge = list.at(i);
-            if (edge >= 0)
+            if (holds(edge, i, outgoing ? &Edge::outSlot : &Edge::inSlot))
                 result.append(info.at(outgoing ? records.at(edge).destination : records.at(edge).source).object);
         }
         return result;
@@ -391,8 +387,10 @@ void zebGraph::deleteNode(QObject *node)
     QVector<QPair<int, zebGraphPrivate::Pair>> touching;
     const zebGraphPrivate::Node &n = d->info.at(id);
     for (const QVector<int> *list : {&n.out, &n.in}) {
-        for (int edge : *list) {
-            if (edge < 0)
+        const auto place = list == &n.out ? &zebGraphPrivate::Edge::outSlot : &zebGraphPrivate::Edge::inSlot;
+        for (int i = 0; i < list->size(); ++i) {
+            const int edge = list->at(i);
+            if (!d->holds(edge, i, place))
                 continue;
             const zebGraphPrivate::Edge &e = d->records.at(edge);
             // A self-loop is in both lists; take it once.
@@ -523,7 +521,7 @@ QList<QObject *> zebGraph::topologicalSort()
         if (id >= 0) {
             const QVector<int> &out = d->info.at(id).out;
             for (int i = out.size() - 1; i >= 0; --i) {
-                if (out.at(i) >= 0)
+                if (d->holds(out.at(i), i, &zebGraphPrivate::Edge::outSlot))
                     next.append({out.at(i), d->records.at(out.at(i)).destination});
             }
         }
