@@ -39,8 +39,11 @@ zebToolBoxItem::zebToolBoxItem(QWidget *parent)
 
 zebToolBoxItem::~zebToolBoxItem()
 {
+    // An item deleted by its owner leaves its tool box's list, so the tool
+    // box never follows a pointer to it.
+    if (d->toolBox)
+        d->toolBox->removeItem(this);
     delete d;
-    d = nullptr;
 }
 
 bool zebToolBoxItem::isExpanded() const
