@@ -69,6 +69,8 @@ function(zeb_add_test name)
     cmake_parse_arguments(ARG "GUI;XVFB" "TIMEOUT" "SOURCES;LIBS;ENVIRONMENT;LABELS;FIXTURES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt5::Test ${ARG_LIBS})
+    # Helpers shared by several test areas (rank runners, service scripts).
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
     set(platform offscreen)
     if(ARG_XVFB)
         # QtQuick scenes need a GL context: a private X server with Mesa's

@@ -19,4 +19,10 @@ fi
 cmake -S "$top" -B "$dir" "${generator[@]}" "${launcher[@]}" "$@" >/dev/null
 targets=()
 for t in ${ZEB_TARGETS:-}; do targets+=(--target "$t"); done
-cmake --build "$dir" --parallel "${ZEB_JOBS:-$(nproc)}" "${targets[@]}"
+# All cores, but no more jobs than the free memory holds (about 1.5 GiB for
+# the largest translation units), so parallel builds on one machine do not
+# get their compilers killed.
+jobs=$(nproc)
+avail=$(awk '/MemAvailable/ {print int($2 / 1572864)}' /proc/meminfo 2>/dev/null || echo "$jobs")
+if [[ -n "$avail" ]] && ((avail < jobs)); then jobs=$((avail > 2 ? avail : 2)); fi
+cmake --build "$dir" --parallel "${ZEB_JOBS:-$jobs}" "${targets[@]}"

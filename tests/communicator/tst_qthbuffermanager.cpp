@@ -1,4 +1,4 @@
-#include "rankRunner.h"
+#include "rankRun.h"
 
 #include <qthDistributedBufferManager.h>
 #include <qthDistributedCommunicator.h>
@@ -57,7 +57,7 @@ void tst_QthBufferManager::layout()
     QFETCH(int, ranks);
     const qlonglong n = perRank();
     qthDistributedCommunicator communicator;
-    const QStringList failures = RankRunner::exec(communicator, ranks, [&](zebDistributedCommunicator &c, int wid, int size) {
+    const QStringList failures = RankRun::exec(communicator, ranks, [&](zebDistributedCommunicator &c, int wid, int size) {
         zebDistributedBufferManager *bm = c.createBufferManager();
         qlonglong *own = bm->allocate<qlonglong>(n);
         if (!own)
@@ -115,7 +115,7 @@ void tst_QthBufferManager::elementOperations()
     QFETCH(int, ranks);
     const qlonglong n = 11;
     qthDistributedCommunicator communicator;
-    const QStringList failures = RankRunner::exec(communicator, ranks, [&](zebDistributedCommunicator &c, int wid, int size) {
+    const QStringList failures = RankRun::exec(communicator, ranks, [&](zebDistributedCommunicator &c, int wid, int size) {
         zebDistributedBufferManager *bm = c.createBufferManager();
         double *own = bm->allocate<double>(n);
         c.barrier();
@@ -181,7 +181,7 @@ void tst_QthBufferManager::concurrentTotals()
             expected[size_t(dest)][size_t(position + 1)] += 2 * (r + 1);
         }
     }
-    const QStringList failures = RankRunner::exec(communicator, ranks, [&](zebDistributedCommunicator &c, int wid, int size) {
+    const QStringList failures = RankRun::exec(communicator, ranks, [&](zebDistributedCommunicator &c, int wid, int size) {
         zebDistributedBufferManager *bm = c.createBufferManager();
         qlonglong *own = bm->allocate<qlonglong>(n);
         std::fill(own, own + n, 0);
@@ -223,7 +223,7 @@ void tst_QthBufferManager::compareAndSwapCounter()
     const int increments = QThread::idealThreadCount() > 1 ? 5000 : 200;
     std::atomic<qlonglong> total{-1};
     qthDistributedCommunicator communicator;
-    const QStringList failures = RankRunner::exec(communicator, ranks, [&](zebDistributedCommunicator &c, int wid, int) {
+    const QStringList failures = RankRun::exec(communicator, ranks, [&](zebDistributedCommunicator &c, int wid, int) {
         zebDistributedBufferManager *bm = c.createBufferManager();
         qlonglong *own = bm->allocate<qlonglong>(2);
         own[0] = 0;
@@ -255,7 +255,7 @@ void tst_QthBufferManager::compareAndSwapCounter()
 void tst_QthBufferManager::lockEpochFlags()
 {
     qthDistributedCommunicator communicator;
-    const QStringList failures = RankRunner::exec(communicator, 4, [&](zebDistributedCommunicator &c, int wid, int) {
+    const QStringList failures = RankRun::exec(communicator, 4, [&](zebDistributedCommunicator &c, int wid, int) {
         zebDistributedBufferManager *bm = c.createBufferManager();
         qlonglong *own = bm->allocate<qlonglong>(16);
         for (int j = 0; j < 16; ++j)
@@ -296,7 +296,7 @@ void tst_QthBufferManager::lockEpochFlags()
 void tst_QthBufferManager::collectiveLockFlags()
 {
     qthDistributedCommunicator communicator;
-    const QStringList failures = RankRunner::exec(communicator, 4, [&](zebDistributedCommunicator &c, int wid, int size) {
+    const QStringList failures = RankRun::exec(communicator, 4, [&](zebDistributedCommunicator &c, int wid, int size) {
         zebDistributedBufferManager *bm = c.createBufferManager();
         qlonglong *own = bm->allocate<qlonglong>(4);
         QString failure;
@@ -333,7 +333,7 @@ void tst_QthBufferManager::epochHolderKeepsOthersOut()
     qthDistributedCommunicator communicator;
     std::atomic<qlonglong> seenByHolder{-1};
     std::atomic<qlonglong> final{-1};
-    const QStringList failures = RankRunner::exec(communicator, 2, [&](zebDistributedCommunicator &c, int wid, int) {
+    const QStringList failures = RankRun::exec(communicator, 2, [&](zebDistributedCommunicator &c, int wid, int) {
         zebDistributedBufferManager *bm = c.createBufferManager();
         qlonglong *own = bm->allocate<qlonglong>(1);
         if (wid == 1) {
@@ -371,7 +371,7 @@ void tst_QthBufferManager::secondUnlockIsRefused()
     // by rank 0 must not release rank 1's lock.
     qthDistributedCommunicator communicator;
     std::atomic<bool> lockedAfterSecondUnlock{false}, lockedAtEnd{true};
-    const QStringList failures = RankRunner::exec(communicator, 2, [&](zebDistributedCommunicator &c, int wid, int) {
+    const QStringList failures = RankRun::exec(communicator, 2, [&](zebDistributedCommunicator &c, int wid, int) {
         zebDistributedBufferManager *bm = c.createBufferManager();
         qlonglong *own = bm->allocate<qlonglong>(1);
         if (wid == 0) {
@@ -405,7 +405,7 @@ void tst_QthBufferManager::secondUnlockIsRefused()
 void tst_QthBufferManager::allocationEdges()
 {
     qthDistributedCommunicator communicator;
-    const QStringList failures = RankRunner::exec(communicator, 4, [&](zebDistributedCommunicator &c, int wid, int) {
+    const QStringList failures = RankRun::exec(communicator, 4, [&](zebDistributedCommunicator &c, int wid, int) {
         zebDistributedBufferManager *bm = c.createBufferManager();
         // Capacity 0 takes no part in the barriers: one rank alone may ask.
         if (wid == 2 && bm->allocate<qlonglong>(0))
@@ -425,7 +425,7 @@ void tst_QthBufferManager::allocationEdges()
 void tst_QthBufferManager::operationManagerLifetime()
 {
     qthDistributedCommunicator communicator;
-    const QStringList failures = RankRunner::exec(communicator, 2, [&](zebDistributedCommunicator &c, int wid, int) {
+    const QStringList failures = RankRun::exec(communicator, 2, [&](zebDistributedCommunicator &c, int wid, int) {
         zebDistributedBufferManager *bm = c.createBufferManager();
         qlonglong *first = bm->allocate<qlonglong>(4);
         zebDistributedBufferOperationManager *installed = bm->operationManager;

@@ -1,5 +1,5 @@
 #include "messageCapture.h"
-#include "rankRunner.h"
+#include "rankRun.h"
 
 #include <qthDistributedCommunicator.h>
 #include <zebDistributedBufferManager.h>
@@ -64,7 +64,7 @@ QStringList runReduce(qthDistributedCommunicator &communicator, QMetaType::Type 
                       int ranks, int root, bool all, qlonglong count)
 {
     const std::vector<T> expected = reference<T>(operation, ranks, root, count);
-    return RankRunner::exec(communicator, ranks, [&](zebDistributedCommunicator &c, int wid, int) -> QString {
+    return RankRun::exec(communicator, ranks, [&](zebDistributedCommunicator &c, int wid, int) -> QString {
         std::vector<T> send(static_cast<size_t>(count)), recv(size_t(count), T(-99));
         for (qlonglong i = 0; i < count; ++i)
             send[size_t(i)] = valueOf<T>(wid, i);
@@ -167,7 +167,7 @@ void tst_QthCommunicator::execBeforeSpawn()
 {
     qthDistributedCommunicator communicator;
     std::atomic<int> runs{0};
-    RankRunner runner(communicator, [&](zebDistributedCommunicator &, int, int) {
+    RankRun runner(communicator, [&](zebDistributedCommunicator &, int, int) {
         ++runs;
         return QString();
     });
@@ -180,7 +180,7 @@ void tst_QthCommunicator::nonRankThread()
 {
     qthDistributedCommunicator communicator;
     std::atomic<int> otherWid{-1}, otherSize{-1};
-    const QStringList failures = RankRunner::exec(communicator, 4, [&](zebDistributedCommunicator &c, int wid, int size) {
+    const QStringList failures = RankRun::exec(communicator, 4, [&](zebDistributedCommunicator &c, int wid, int size) {
         if (size != 4)
             return QStringLiteral("size %1").arg(size);
         if (wid == 2) {
@@ -204,7 +204,7 @@ void tst_QthCommunicator::guiMode()
     qthDistributedCommunicator communicator;
     QThread *caller = QThread::currentThread();
     std::atomic<bool> rank0OnCaller{false}, rank1OnCaller{true};
-    const QStringList failures = RankRunner::exec(communicator, 2, [&](zebDistributedCommunicator &, int wid, int) {
+    const QStringList failures = RankRun::exec(communicator, 2, [&](zebDistributedCommunicator &, int wid, int) {
         (wid == 0 ? rank0OnCaller : rank1OnCaller) = QThread::currentThread() == caller;
         return QString();
     }, {{QStringLiteral("gui"), QStringLiteral("true")}});
@@ -281,7 +281,7 @@ void tst_QthCommunicator::reduceUnsupported()
     qthDistributedCommunicator communicator;
     MessageCapture capture;
     MessageCapture::clear();
-    const QStringList failures = RankRunner::exec(communicator, ranks, [&](zebDistributedCommunicator &c, int wid, int) {
+    const QStringList failures = RankRun::exec(communicator, ranks, [&](zebDistributedCommunicator &c, int wid, int) {
         // Four bytes hold one int, four chars or four bools.
         const int count = type == QMetaType::Int ? 1 : 4;
         char send[4], recv[4];
@@ -310,7 +310,7 @@ void tst_QthCommunicator::broadcast()
 {
     QFETCH(int, ranks);
     qthDistributedCommunicator communicator;
-    const QStringList failures = RankRunner::exec(communicator, ranks, [&](zebDistributedCommunicator &c, int wid, int size) {
+    const QStringList failures = RankRun::exec(communicator, ranks, [&](zebDistributedCommunicator &c, int wid, int size) {
         for (int root = 0; root < size; ++root) {
             std::vector<double> values(1000, -1.0);
             if (wid == root)
@@ -357,7 +357,7 @@ void tst_QthCommunicator::gather()
     QFETCH(int, root);
     for (bool all : {false, true}) {
         qthDistributedCommunicator communicator;
-        const QStringList failures = RankRunner::exec(communicator, ranks, [&](zebDistributedCommunicator &c, int wid, int size) {
+        const QStringList failures = RankRun::exec(communicator, ranks, [&](zebDistributedCommunicator &c, int wid, int size) {
             const qlonglong count = 3;
             qlonglong send[count] = {wid + 1, 10 * (wid + 1), 100 * (wid + 1)};
             std::vector<qlonglong> recv(size_t(size * count), -1);
@@ -387,7 +387,7 @@ void tst_QthCommunicator::collectivesBackToBack()
     const int rounds = manyThreads ? 3000 : 100;
     for (int ranks : {3, 8}) {
         qthDistributedCommunicator communicator;
-        const QStringList failures = RankRunner::exec(communicator, ranks, [&](zebDistributedCommunicator &c, int wid, int size) {
+        const QStringList failures = RankRun::exec(communicator, ranks, [&](zebDistributedCommunicator &c, int wid, int size) {
             std::vector<qlonglong> gathered(static_cast<size_t>(size));
             for (int round = 0; round < rounds; ++round) {
                 const int root = round % size;
@@ -415,7 +415,7 @@ void tst_QthCommunicator::pingPong()
 {
     qthDistributedCommunicator communicator;
     const int iterations = manyThreads ? 10000 : 10;
-    const QStringList failures = RankRunner::exec(communicator, 2, [&](zebDistributedCommunicator &c, int wid, int size) {
+    const QStringList failures = RankRun::exec(communicator, 2, [&](zebDistributedCommunicator &c, int wid, int size) {
         for (int j = 0; j < size; ++j) {
             for (int k = 0; k < size; ++k) {
                 if (j == k)
@@ -448,7 +448,7 @@ void tst_QthCommunicator::messageOrderUnderStress()
     const int ranks = 8;
     const int messages = manyThreads ? 2000 : 50;
     qthDistributedCommunicator communicator;
-    const QStringList failures = RankRunner::exec(communicator, ranks, [&](zebDistributedCommunicator &c, int wid, int size) {
+    const QStringList failures = RankRun::exec(communicator, ranks, [&](zebDistributedCommunicator &c, int wid, int size) {
         for (int m = 0; m < messages; ++m) {
             for (int target = 0; target < size; ++target) {
                 if (target == wid)
@@ -505,7 +505,7 @@ void tst_QthCommunicator::mixedSizesOneTag()
     const qlonglong sizes[] = {1, 1, 3, 100, 1, 2000, 2, 1, 1, 5};
     const int kinds = int(sizeof(sizes) / sizeof(sizes[0]));
     qthDistributedCommunicator communicator;
-    const QStringList failures = RankRunner::exec(communicator, ranks, [&](zebDistributedCommunicator &c, int wid, int size) {
+    const QStringList failures = RankRun::exec(communicator, ranks, [&](zebDistributedCommunicator &c, int wid, int size) {
         // Everything is sent before anything is received, so the rings overflow.
         for (int m = 0; m < messages; ++m) {
             for (int target = 0; target < size; ++target) {
@@ -552,7 +552,7 @@ void tst_QthCommunicator::largeMessageNonBlocking()
 {
     const qlonglong count = 1000000;
     qthDistributedCommunicator communicator;
-    const QStringList failures = RankRunner::exec(communicator, 2, [&](zebDistributedCommunicator &c, int wid, int) {
+    const QStringList failures = RankRun::exec(communicator, 2, [&](zebDistributedCommunicator &c, int wid, int) {
         std::vector<qlonglong> values(static_cast<size_t>(count));
         for (int round = 0; round < 5; ++round) {
             if (wid == 0) {
@@ -578,7 +578,7 @@ void tst_QthCommunicator::shortMessage()
 {
     // A message shorter than the receive asks for fills only its own bytes.
     qthDistributedCommunicator communicator;
-    const QStringList failures = RankRunner::exec(communicator, 2, [&](zebDistributedCommunicator &c, int wid, int) {
+    const QStringList failures = RankRun::exec(communicator, 2, [&](zebDistributedCommunicator &c, int wid, int) {
         if (wid == 0) {
             qlonglong two[2] = {7, 8};
             c.send(two, 2, 1, 5);
@@ -615,7 +615,7 @@ void tst_QthCommunicator::barrierReuse()
     const int rounds = manyThreads ? 3000 : 100;
     std::atomic<int> arrived{0};
     qthDistributedCommunicator communicator;
-    const QStringList failures = RankRunner::exec(communicator, ranks, [&](zebDistributedCommunicator &c, int wid, int size) {
+    const QStringList failures = RankRun::exec(communicator, ranks, [&](zebDistributedCommunicator &c, int wid, int size) {
         for (int round = 0; round < rounds; ++round) {
             // Ranks arrive at staggered times, so some sleep in the barrier.
             if ((round + wid) % 500 == 0)
@@ -636,7 +636,7 @@ void tst_QthCommunicator::respawnWithOtherRankCount()
 {
     qthDistributedCommunicator communicator;
     for (int ranks : {2, 8, 3}) {
-        const QStringList failures = RankRunner::exec(communicator, ranks, [&](zebDistributedCommunicator &c, int wid, int size) {
+        const QStringList failures = RankRun::exec(communicator, ranks, [&](zebDistributedCommunicator &c, int wid, int size) {
             qlonglong one = 1, total = 0;
             c.reduce(&one, &total, 1, zebDistributedCommunicator::Sum, 0, true);
             c.barrier();
@@ -654,7 +654,7 @@ void tst_QthCommunicator::moreRanksThanCores()
     // of messages and the collectives still finish.
     const int ranks = qBound(4, 2 * QThread::idealThreadCount(), 48);
     qthDistributedCommunicator communicator;
-    const QStringList failures = RankRunner::exec(communicator, ranks, [&](zebDistributedCommunicator &c, int wid, int size) {
+    const QStringList failures = RankRun::exec(communicator, ranks, [&](zebDistributedCommunicator &c, int wid, int size) {
         for (int round = 0; round < 20; ++round) {
             qlonglong token = wid * 1000 + round;
             c.send(&token, 1, (wid + 1) % size, 1);
@@ -678,7 +678,7 @@ void tst_QthCommunicator::bufferManagerLifecycle()
     const int ranks = 4;
     std::vector<zebDistributedBufferManager *> created(ranks, nullptr), after(ranks, reinterpret_cast<zebDistributedBufferManager *>(1));
     qthDistributedCommunicator communicator;
-    const QStringList failures = RankRunner::exec(communicator, ranks, [&](zebDistributedCommunicator &c, int wid, int) {
+    const QStringList failures = RankRun::exec(communicator, ranks, [&](zebDistributedCommunicator &c, int wid, int) {
         zebDistributedBufferManager *manager = c.createBufferManager();
         created[size_t(wid)] = manager;
         if (!manager)

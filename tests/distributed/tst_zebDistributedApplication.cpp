@@ -13,6 +13,8 @@
 #include <QThread>
 #include <QtTest>
 
+#include "rankProbe.h"
+
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -22,14 +24,6 @@ static QStringList repeated(int n, const QString &host)
     QStringList out;
     for (int i = 0; i < n; ++i)
         out << host;
-    return out;
-}
-
-static QStringList rows(const zebLogModel &model)
-{
-    QStringList out;
-    for (int i = 0; i < model.rowCount(); ++i)
-        out << model.index(i).data().toString();
     return out;
 }
 
@@ -65,30 +59,6 @@ private:
 };
 
 // Notes which rank ran it on which thread and what isMaster() said there.
-class RankProbe : public QRunnable
-{
-public:
-    explicit RankProbe(zebDistributedApplication *app)
-        : m_app(app)
-    {
-        setAutoDelete(false);
-    }
-    void run() override
-    {
-        const int wid = zebDistributed::communicator::instance()->wid();
-        const bool master = m_app->isMaster();
-        std::lock_guard<std::mutex> lock(mutex);
-        masters.insert(wid, master);
-        threads.insert(wid, QThread::currentThread());
-    }
-    std::mutex mutex;
-    QMap<int, bool> masters;
-    QMap<int, QThread *> threads;
-
-private:
-    zebDistributedApplication *m_app;
-};
-
 class tst_zebDistributedApplication : public QObject
 {
     Q_OBJECT
@@ -166,9 +136,9 @@ private slots:
         QVERIFY(run.app->communicator());
         QTEST(run.app->communicator()->type(), "type");
         if (!message.isEmpty())
-            QVERIFY2(!rows(m_log).filter(message).isEmpty(), qPrintable(rows(m_log).join('\n')));
+            QVERIFY2(!logRows(m_log).filter(message).isEmpty(), qPrintable(logRows(m_log).join('\n')));
         else
-            QVERIFY2(rows(m_log).filter("ERROR").isEmpty(), qPrintable(rows(m_log).join('\n')));
+            QVERIFY2(logRows(m_log).filter("ERROR").isEmpty(), qPrintable(logRows(m_log).join('\n')));
     }
 
     // Each row runs with the recording communicator and checks what its
@@ -229,7 +199,7 @@ private slots:
             if (explicitUnspawn)
                 run.app->unspawn();
         }
-        const QStringList lines = rows(m_log);
+        const QStringList lines = logRows(m_log);
         QTEST(int(lines.filter("recording communicator: unspawn").size()), "unspawns");
         // The policy's communicator goes with the application, after its ranks ended.
         QCOMPARE(lines.filter("recording communicator: destroyed").size(), 1);
@@ -250,7 +220,7 @@ private slots:
         QFETCH(QStringList, arguments);
         Run run(arguments, logFile(), settingsFile());
         QCOMPARE(zebDistributed::app(), run.app.get());
-        RankProbe probe(run.app.get());
+        RankProbe<zebDistributedApplication> probe(run.app.get());
         run.app->spawn({});
         run.app->exec(&probe);
         run.app->unspawn();
@@ -275,13 +245,13 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, "NULL communicator !! \"mpi\"");
         Run run({"-policy", "mpi"}, logFile(), settingsFile());
         QCOMPARE(run.app->communicator(), nullptr);
-        RankProbe probe(run.app.get());
+        RankProbe<zebDistributedApplication> probe(run.app.get());
         run.app->spawn({});
         run.app->exec(&probe);
         QVERIFY(!run.app->isMaster());
         run.app->unspawn();
         QVERIFY(probe.masters.isEmpty());
-        const QStringList errors = rows(m_log).filter("ERROR");
+        const QStringList errors = logRows(m_log).filter("ERROR");
         QCOMPARE(errors.filter("no communicator for type \"mpi\"").size(), 4);
         QCOMPARE(zebDistributed::communicator::instance(), nullptr);
     }
@@ -293,7 +263,7 @@ private slots:
         run.app->exec(nullptr);
         zebDistributed::exec(nullptr);
         run.app->unspawn();
-        QCOMPARE(rows(m_log).filter("no runnable to run").size(), 2);
+        QCOMPARE(logRows(m_log).filter("no runnable to run").size(), 2);
     }
 
     void distributedSettingsFile()
@@ -305,7 +275,7 @@ private slots:
         }
         zebLogger::instance().setLevel(zebLog::Debug);
         Run run({"-distributed-settings", file, "-loglevel", "debug"}, logFile(), settingsFile());
-        const QStringList lines = rows(m_log);
+        const QStringList lines = logRows(m_log);
         QVERIFY2(!lines.filter("initialize plugin manager  \"" + m_dir.filePath("empty-plugin-dir") + "\"").isEmpty(),
                  qPrintable(lines.join('\n')));
         QVERIFY(!lines.filter("available plugins:").isEmpty());
@@ -318,7 +288,7 @@ private slots:
         Run run({"-verbose", "-loglevel", "trace"}, logFile(), settingsFile());
         QVERIFY(zebDistributed::communicator::pluginManager()->verboseLoading());
         const QString scanned = "scanning directory for plugins: \"" + m_dir.filePath("no-plugins") + "\"";
-        QVERIFY2(!rows(m_log).filter(scanned).isEmpty(), qPrintable(rows(m_log).join('\n')));
+        QVERIFY2(!logRows(m_log).filter(scanned).isEmpty(), qPrintable(logRows(m_log).join('\n')));
         zebDistributed::communicator::setVerboseLoading(false);
     }
 

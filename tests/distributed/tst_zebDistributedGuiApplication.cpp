@@ -12,41 +12,11 @@
 #include <QThread>
 #include <QtTest>
 
+#include "rankProbe.h"
+
 #include <memory>
 #include <mutex>
 #include <vector>
-
-static QStringList rows(const zebLogModel &model)
-{
-    QStringList out;
-    for (int i = 0; i < model.rowCount(); ++i)
-        out << model.index(i).data().toString();
-    return out;
-}
-
-class RankProbe : public QRunnable
-{
-public:
-    explicit RankProbe(zebDistributedGuiApplication *app)
-        : m_app(app)
-    {
-        setAutoDelete(false);
-    }
-    void run() override
-    {
-        const int wid = m_app->communicator()->wid();
-        const bool master = m_app->isMaster();
-        std::lock_guard<std::mutex> lock(mutex);
-        masters.insert(wid, master);
-        threads.insert(wid, QThread::currentThread());
-    }
-    std::mutex mutex;
-    QMap<int, bool> masters;
-    QMap<int, QThread *> threads;
-
-private:
-    zebDistributedGuiApplication *m_app;
-};
 
 // One GUI application serves the whole run: Qt's GUI start-up is made once
 // per process. The suite runs on a windowing platform (offscreen) and again
@@ -96,7 +66,7 @@ private slots:
     void guiRankOnCallingThread()
     {
         QCOMPARE(m_app->policy()->hosts().size(), 3);
-        RankProbe probe(m_app.get());
+        RankProbe<zebDistributedGuiApplication> probe(m_app.get());
         QMap<QString, QString> options;
         options.insert("gui", "true");
         m_app->spawn(options);
@@ -119,7 +89,7 @@ private slots:
         zebDistributedCommunicator *communicator = zebDistributed::communicator::instance();
         QVERIFY(communicator);
         QVERIFY(communicator != m_app->communicator());
-        QCOMPARE(rows(m_log).filter("no communicator, no application: create a default qthread communicator").size(), 1);
+        QCOMPARE(logRows(m_log).filter("no communicator, no application: create a default qthread communicator").size(), 1);
         zebDistributed::communicator::setInstance(nullptr);
         delete communicator;
     }

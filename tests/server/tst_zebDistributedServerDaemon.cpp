@@ -10,6 +10,10 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 // A resource manager that answers what the test sets and records its calls.
 class StandInManager : public zebDistributedResourceManager
 {
@@ -65,6 +69,9 @@ private slots:
     void unauthenticatedPeersAreRefused();
     void oversizedBodiesCloseTheConnection_data();
     void oversizedBodiesCloseTheConnection();
+    void idleAndSlowPeersAreClosed_data();
+    void idleAndSlowPeersAreClosed();
+    void unprovedConnectionsAreCapped();
     void closedPeerIsNeverReused();
     void waitForConnection();
     void waitForData();
@@ -404,19 +411,36 @@ void tst_zebDistributedServerDaemon::unauthenticatedPeersAreRefused()
     QCOMPARE(reply->method(), zebDistributedMessage::OKSTATUS);
 }
 
+// The whole literal, NUL bytes included.
+template <size_t N>
+static QByteArray withNul(const char (&text)[N])
+{
+    return QByteArray(text, int(N - 1));
+}
+
 void tst_zebDistributedServerDaemon::oversizedBodiesCloseTheConnection_data()
 {
     QTest::addColumn<bool>("authenticated");
-    QTest::addColumn<qint64>("announced");
+    QTest::addColumn<QByteArray>("headers");
 
-    QTest::newRow("above the limit") << true << zebDistributedServerDaemon::maximumBodySize + 1;
-    QTest::newRow("large before the secret") << false << qint64(4096);
+    const QByteArray above = QByteArray::number(zebDistributedServerDaemon::maximumBodySize + 1);
+    QTest::newRow("above the limit") << true << "Content-Length: " + above + "\nContent-Type: raw\n\n";
+    QTest::newRow("large before the secret") << false << QByteArray("Content-Length: 4096\nContent-Type: raw\n\n");
+    // The size the limit is checked on is the size the body is framed by,
+    // however the header block is spelt.
+    QTest::newRow("NUL after the size") << true << withNul("Content-Length: 2000000000\0\n\n");
+    QTest::newRow("NUL after the size, unproved") << false << withNul("Content-Length: 4096\0junk\n\n");
+    QTest::newRow("NUL line ends the block")
+        << true << withNul("Content-Length: 2000000000\nContent-Type: raw\n\0\n");
+    QTest::newRow("size beyond 32 bits") << true << QByteArray("Content-Length: 4294967297\n\n");
+    QTest::newRow("size not a number") << true << QByteArray("Content-Length: 12abc\n\n");
+    QTest::newRow("negative size") << true << QByteArray("Content-Length: -5\n\n");
 }
 
 void tst_zebDistributedServerDaemon::oversizedBodiesCloseTheConnection()
 {
     QFETCH(bool, authenticated);
-    QFETCH(qint64, announced);
+    QFETCH(QByteArray, headers);
 
     ServerTestPeer peer;
     QVERIFY(peer.open(daemon->serverPort()));
@@ -424,11 +448,82 @@ void tst_zebDistributedServerDaemon::oversizedBodiesCloseTheConnection()
         peer.announce(QString(), -1, secret);
     // Only the header block and a little of the announced body are sent:
     // the daemon must decide before the body is buffered.
-    peer.socket->write("POST /data/9/1 HTTP/1.1\nContent-Length: " + QByteArray::number(announced)
-                       + "\nContent-Type: raw\n\n0123456789");
+    peer.socket->write("POST /data/9/1 HTTP/1.1\n" + headers + "0123456789");
     peer.socket->flush();
     QVERIFY(peer.closedByPeer());
     QVERIFY(manager->submitted.isEmpty());
+}
+
+void tst_zebDistributedServerDaemon::idleAndSlowPeersAreClosed_data()
+{
+    QTest::addColumn<bool>("authenticated");
+    QTest::addColumn<QByteArray>("trickle");
+
+    QTest::newRow("idle, unproved") << false << QByteArray();
+    QTest::newRow("announcement a byte at a time")
+        << false << QByteArray("POST /setrank HTTP/1.1\nx-zeb-rankid: -1\nContent-Length: 32\n\n");
+    QTest::newRow("stalled body") << true << QByteArray("POST /data/9/1 HTTP/1.1\nContent-Length: 100\n\n0123");
+}
+
+void tst_zebDistributedServerDaemon::idleAndSlowPeersAreClosed()
+{
+    QFETCH(bool, authenticated);
+    QFETCH(QByteArray, trickle);
+    zebDistributedServerDaemon::setHandshakeTimeout(400);
+    zebDistributedServerDaemon::setStallTimeout(400);
+
+    ServerTestPeer peer;
+    QVERIFY(peer.open(daemon->serverPort()));
+    if (authenticated) {
+        peer.announce(QString(), -1, secret);
+        QVERIFY(daemon->waitForConnection(-1, QString(), 5000));
+        peer.socket->write(trickle);
+        peer.socket->flush();
+    } else {
+        // One byte every 50 ms: it keeps arriving, but never proves the secret.
+        for (int i = 0; i < trickle.size() && peer.socket->state() == QAbstractSocket::ConnectedState; ++i) {
+            peer.socket->write(trickle.mid(i, 1));
+            peer.socket->flush();
+            QTest::qWait(50);
+        }
+    }
+    QVERIFY(peer.closedByPeer(5000));
+
+    // A peer that proves the secret at once stays, and is served after the limits.
+    ServerTestPeer controller;
+    QVERIFY(openController(controller));
+    QTest::qWait(600);
+    controller.write(zebDistributedMessage::STATUS, QString(), -2);
+    auto reply = controller.next();
+    QVERIFY(reply);
+    QCOMPARE(reply->method(), zebDistributedMessage::OKSTATUS);
+    zebDistributedServerDaemon::setHandshakeTimeout(5000);
+    zebDistributedServerDaemon::setStallTimeout(30000);
+}
+
+void tst_zebDistributedServerDaemon::unprovedConnectionsAreCapped()
+{
+    const int cap = daemon->maximumUnprovedConnections();
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int i = 0; i < cap + 20; ++i) {
+        idle.emplace_back(new QTcpSocket);
+        idle.back()->connectToHost(QHostAddress::LocalHost, daemon->serverPort());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(std::count_if(idle.begin(), idle.end(), [](const std::unique_ptr<QTcpSocket> &s) {
+                                 return s->state() == QAbstractSocket::UnconnectedState;
+                             }) >= 20, 10000);
+    int open = 0;
+    for (const auto &socket : idle)
+        open += socket->state() == QAbstractSocket::ConnectedState;
+    QVERIFY2(open <= cap, qPrintable(QString::number(open)));
+
+    // The oldest waiting ones give way: an honest controller is served.
+    ServerTestPeer controller;
+    QVERIFY(openController(controller));
+    controller.write(zebDistributedMessage::STATUS, QString(), -2);
+    auto reply = controller.next();
+    QVERIFY(reply);
+    QCOMPARE(reply->method(), zebDistributedMessage::OKSTATUS);
 }
 
 void tst_zebDistributedServerDaemon::closedPeerIsNeverReused()

@@ -1,0 +1,106 @@
+#include "zebDeployFiles.h"
+#include "zebDeployMessages_p.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+bool copyFilePrintStatus(const QString &from, const QString &to)
+{
+    if (QFile::copy(from, to)) {
+        LogNormal() << " copied:" << from;
+        LogNormal() << " to" << to;
+        return true;
+    }
+    LogError() << "file copy failed from" << from;
+    LogError() << " to" << to;
+    return false;
+}
+
+namespace {
+
+void copyTree(const QString &sourcePath, const QString &destinationPath, DeployWalk &walk)
+{
+    QDir().mkpath(destinationPath);
+    const QDir source(sourcePath);
+    const QStringList files = source.entryList(QStringList() << QStringLiteral("*"), QDir::Files | QDir::NoDotAndDotDot);
+    for (const QString &file : files)
+        copyFilePrintStatus(sourcePath + QLatin1Char('/') + file, destinationPath + QLatin1Char('/') + file);
+
+    const QStringList subdirs = source.entryList(QStringList() << QStringLiteral("*"), QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &dir : subdirs) {
+        const QString path = sourcePath + QLatin1Char('/') + dir;
+        if (!walk.enter(path))
+            continue;
+        copyTree(path, destinationPath + QLatin1Char('/') + dir, walk);
+        walk.leave();
+    }
+}
+
+} // namespace
+
+void recursiveCopy(const QString &sourcePath, const QString &destinationPath)
+{
+    QDir().mkpath(destinationPath);
+    // QDir("") is the working directory: an empty source names nothing.
+    if (sourcePath.isEmpty() || !QFileInfo(sourcePath).isDir())
+        return;
+    DeployWalk walk(sourcePath);
+    // A destination inside the source would otherwise be copied into itself without end.
+    walk.avoid(destinationPath);
+    copyTree(sourcePath, destinationPath, walk);
+}
+
+QString findAppBinary(const QString &appBundlePath)
+{
+    const QString name = QFileInfo(appBundlePath).completeBaseName();
+    const QString binaryPath = appBundlePath + QStringLiteral("/Contents/MacOS/") + name;
+    if (QFileInfo::exists(binaryPath))
+        return binaryPath;
+    LogError() << "Could not find bundle binary for" << appBundlePath;
+    return QString();
+}
+
+namespace {
+
+void runReportingTool(const QString &program, const QStringList &arguments)
+{
+    const ToolRun run = runDeployTool(program, arguments);
+    if (run.finished && run.exitCode != 0) {
+        LogError() << run.standardError;
+        LogError() << run.standardOutput;
+    }
+}
+
+} // namespace
+
+void runInstallNameTool(const QStringList &options)
+{
+    runReportingTool(QStringLiteral("install_name_tool"), options);
+}
+
+void changeIdentification(const QString &id, const QString &binaryPath)
+{
+    LogDebug() << "Using install_name_tool:";
+    LogDebug() << " change identification in" << binaryPath;
+    LogDebug() << " to" << id;
+    runInstallNameTool(QStringList() << QStringLiteral("-id") << id << binaryPath);
+}
+
+void changeInstallName(const QString &oldName, const QString &newName, const QString &binaryPath)
+{
+    LogDebug() << "Using install_name_tool:";
+    LogDebug() << " in" << binaryPath;
+    LogDebug() << " change reference" << oldName;
+    LogDebug() << " to" << newName;
+    runInstallNameTool(QStringList() << QStringLiteral("-change") << oldName << newName << binaryPath);
+}
+
+void runStrip(const QString &binaryPath)
+{
+    if (!runStripEnabled)
+        return;
+    LogDebug() << "Using strip:";
+    LogDebug() << " stripped" << binaryPath;
+    runReportingTool(QStringLiteral("strip"), QStringList() << QStringLiteral("-x") << binaryPath);
+}

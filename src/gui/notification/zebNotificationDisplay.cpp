@@ -1,0 +1,139 @@
+#include "zebNotificationDisplay.h"
+
+#include "zebNotificationQueue.h"
+#include "zebReadFile.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+
+class zebNotificationDisplayPrivate
+{
+public:
+    QLabel *message = nullptr;
+    QLabel *persistentCount = nullptr;
+    QLabel *nonPersistentCount = nullptr;
+    QToolButton *next = nullptr;
+    QToolButton *previous = nullptr;
+    QToolButton *close = nullptr;
+};
+
+zebNotificationDisplay::zebNotificationDisplay(QWidget *parent) : QFrame(parent), d(new zebNotificationDisplayPrivate)
+{
+    zebNotificationQueue::instance()->registerNotifiable(this);
+
+    d->message = new QLabel(this);
+    d->message->setObjectName(QStringLiteral("zebNotificationDisplayMessage"));
+    d->message->setAlignment(Qt::AlignCenter);
+
+    auto count = [this](const char *name) {
+        QLabel *label = new QLabel(QStringLiteral("0"), this);
+        label->setObjectName(QString::fromLatin1(name));
+        label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
+        label->hide();
+        return label;
+    };
+    d->persistentCount = count("zebNotificationDisplayPersistentCount");
+    d->nonPersistentCount = count("zebNotificationDisplayNonPersistentCount");
+
+    auto button = [this](const char *name) {
+        QToolButton *b = new QToolButton(this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->hide();
+        return b;
+    };
+    d->next = button("zebNotifiable-next");
+    d->previous = button("zebNotifiable-prev");
+    d->close = button("zebNotifiable-clse");
+
+    QVBoxLayout *left = new QVBoxLayout;
+    left->setContentsMargins(0, 0, 0, 0);
+    left->setSpacing(0);
+    left->addWidget(d->next);
+    left->addWidget(d->previous);
+
+    QVBoxLayout *right = new QVBoxLayout;
+    right->setContentsMargins(0, 0, 0, 0);
+    right->setSpacing(0);
+    right->addWidget(d->persistentCount);
+    right->addWidget(d->nonPersistentCount);
+
+    QHBoxLayout *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    layout->addLayout(left, 0);
+    layout->addWidget(d->message, 0);
+    layout->addWidget(d->close, 0);
+    layout->addLayout(right, 0);
+
+    setFixedHeight(46);
+    setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    setStyleSheet(read(QStringLiteral(":zebNotification/zebNotificationDisplay.qss")));
+
+    connect(d->next, SIGNAL(released()), this, SLOT(next()));
+    connect(d->previous, SIGNAL(released()), this, SLOT(previous()));
+    connect(d->close, SIGNAL(released()), this, SLOT(dismiss()));
+}
+
+zebNotificationDisplay::~zebNotificationDisplay()
+{
+    zebNotificationQueue::instance()->unregisterNotifiable(this);
+    delete d;
+}
+
+QString zebNotificationDisplay::read(const QString &path)
+{
+    return zebReadFile(path);
+}
+
+void zebNotificationDisplay::clear()
+{
+    d->message->clear();
+}
+
+void zebNotificationDisplay::display(const QString &message)
+{
+    d->message->setText(message);
+}
+
+void zebNotificationDisplay::dismissible(bool dismissible)
+{
+    d->close->setVisible(dismissible);
+}
+
+void zebNotificationDisplay::setPersistentCount(int count)
+{
+    d->persistentCount->setText(QString::number(count));
+    const bool several = count > 1;
+    d->persistentCount->setVisible(several);
+    d->previous->setVisible(several);
+    d->next->setVisible(several);
+    update();
+}
+
+void zebNotificationDisplay::setNonPersistentCount(int count)
+{
+    d->nonPersistentCount->setText(QString::number(count));
+    d->nonPersistentCount->setVisible(count != 0);
+    update();
+}
+
+void zebNotificationDisplay::next()
+{
+    zebNotificationQueue::instance()->next();
+}
+
+void zebNotificationDisplay::previous()
+{
+    zebNotificationQueue::instance()->previous();
+}
+
+void zebNotificationDisplay::dismiss()
+{
+    zebNotificationQueue::instance()->dismiss();
+}
+
+QSize zebNotificationDisplay::sizeHint() const
+{
+    return QSize(350, 46);
+}

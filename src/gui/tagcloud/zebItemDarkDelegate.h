@@ -1,0 +1,20 @@
+#pragma once
+
+#include "zebGuiExport.h"
+
+#include <QStyledItemDelegate>
+
+class QListWidget;
+
+// The dark painter of the item list's rows.
+class ZEBGUI_EXPORT zebItemDarkDelegate : public QStyledItemDelegate
+{
+public:
+    explicit zebItemDarkDelegate(QListWidget *list);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    QListWidget *m_list;
+};

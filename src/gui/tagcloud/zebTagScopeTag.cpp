@@ -1,0 +1,124 @@
+#include "zebTagScopeTag.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPropertyAnimation>
+
+namespace {
+
+QString labelStyle(const char *image)
+{
+    return QStringLiteral("border-image: url(") + QLatin1String(image)
+        + QStringLiteral(") 3 10 3 10;border-top: 3px transparent;border-bottom: 3px transparent;"
+                         "border-right: 10px transparent;border-left: 10px transparent;");
+}
+
+QString countStyle()
+{
+    return labelStyle(":zebGui/pixmaps/zeb-tag_bg.png") + QStringLiteral("padding-right: 0px;color: white;font-size: 10px;");
+}
+
+} // namespace
+
+class zebTagScopeTagPrivate
+{
+public:
+    QLabel *count = nullptr;
+    QLabel *text = nullptr;
+    int height = 24;
+    int width = 100;
+    int restX = 10;
+    int outX = 30;
+};
+
+zebTagScopeTag::zebTagScopeTag(QWidget *parent) : QWidget(parent), d(new zebTagScopeTagPrivate)
+{
+    d->count = new QLabel(this);
+    d->count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    d->count->move(d->restX, 1);
+    d->count->setFixedHeight(d->height);
+    d->count->setFixedWidth(d->width);
+    d->count->setStyleSheet(countStyle());
+    d->count->lower();
+
+    d->text = new QLabel(this);
+    d->text->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    d->text->setFixedHeight(d->height);
+    d->text->setFixedWidth(d->width);
+    d->text->setStyleSheet(labelStyle(":zebGui/pixmaps/zeb-tag_fg.png"));
+    d->text->raise();
+
+    setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+}
+
+zebTagScopeTag::~zebTagScopeTag()
+{
+    delete d;
+}
+
+QSize zebTagScopeTag::sizeHint() const
+{
+    return QSize(d->width + 30, d->height);
+}
+
+void zebTagScopeTag::setText(const QString &text)
+{
+    d->text->setText(text);
+    const QFontMetrics metrics(font());
+    d->width = metrics.horizontalAdvance(text) + 24;
+    d->height = metrics.height() + 6;
+    for (QLabel *label : {d->count, d->text}) {
+        label->setFixedHeight(d->height);
+        label->setFixedWidth(d->width);
+    }
+    updateGeometry();
+}
+
+QString zebTagScopeTag::text() const
+{
+    return d->text->text();
+}
+
+void zebTagScopeTag::setCount(int count)
+{
+    d->count->setText(QString::number(count));
+}
+
+void zebTagScopeTag::setBlue()
+{
+    d->text->setStyleSheet(labelStyle(":zebGui/pixmaps/zeb-tag_fg_blue.png"));
+}
+
+void zebTagScopeTag::setDark()
+{
+    d->text->setStyleSheet(labelStyle(":zebGui/pixmaps/zeb-tag_fg_dark.png"));
+}
+
+void zebTagScopeTag::slideCount(const QPoint &from, const QPoint &to)
+{
+    if (d->count->text().isEmpty())
+        return;
+    auto *animation = new QPropertyAnimation(d->count, "pos");
+    animation->setDuration(250);
+    animation->setStartValue(from);
+    animation->setEndValue(to);
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void zebTagScopeTag::enterEvent(QEvent *event)
+{
+    slideCount(QPoint(d->restX, 1), QPoint(d->outX, 1));
+    QWidget::enterEvent(event);
+}
+
+void zebTagScopeTag::leaveEvent(QEvent *event)
+{
+    slideCount(QPoint(d->outX, 1), QPoint(d->restX, 1));
+    QWidget::leaveEvent(event);
+}
+
+void zebTagScopeTag::mouseReleaseEvent(QMouseEvent *event)
+{
+    emit clicked();
+    QWidget::mouseReleaseEvent(event);
+}

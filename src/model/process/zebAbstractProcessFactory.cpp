@@ -1,0 +1,107 @@
+#include "zebAbstractProcessFactory.h"
+
+#include "zebAbstractProcess.h"
+
+#include <zebLog.h>
+
+#include <QHash>
+#include <QMultiHash>
+
+class zebAbstractProcessFactoryPrivate
+{
+public:
+    QMultiHash<QString, QString> interfaces;
+    QHash<QString, zebAbstractProcessFactory::zebAbstractProcessCreator> creators;
+    QHash<QString, unsigned int> counters;
+};
+
+zebAbstractProcessFactory *zebAbstractProcessFactory::s_instance = nullptr;
+
+zebAbstractProcessFactory *zebAbstractProcessFactory::instance()
+{
+    if (!s_instance)
+        s_instance = new zebAbstractProcessFactory;
+    return s_instance;
+}
+
+zebAbstractProcessFactory::zebAbstractProcessFactory() : d(new zebAbstractProcessFactoryPrivate)
+{
+}
+
+zebAbstractProcessFactory::~zebAbstractProcessFactory()
+{
+    delete d;
+}
+
+zebAbstractProcess *zebAbstractProcessFactory::create(const QString &type)
+{
+    const auto creator = d->creators.value(type);
+    if (!creator)
+        return nullptr;
+    zebAbstractProcess *process = creator();
+    // A creator that gave nothing has made nothing to name, count or announce.
+    if (!process)
+        return nullptr;
+    unsigned int &counter = d->counters[type];
+    process->setObjectName(QStringLiteral("%1%2").arg(QString::fromUtf8(process->metaObject()->className())).arg(counter));
+    ++counter;
+    emit created(process, type);
+    return process;
+}
+
+zebSmartPointer<zebAbstractProcess> zebAbstractProcessFactory::createSmartPointer(const QString &type)
+{
+    return zebSmartPointer<zebAbstractProcess>(create(type));
+}
+
+bool zebAbstractProcessFactory::registerProcessType(const QString &type, zebAbstractProcessCreator creator)
+{
+    if (d->creators.contains(type))
+        return false;
+    d->creators.insert(type, creator);
+    d->counters.insert(type, 0);
+    return true;
+}
+
+bool zebAbstractProcessFactory::registerProcessType(const QString &type, zebAbstractProcessCreator creator,
+                                                    const QString &interface)
+{
+    if (!registerProcessType(type, creator))
+        return false;
+    d->interfaces.insert(interface, type);
+    return true;
+}
+
+unsigned int zebAbstractProcessFactory::size(const QString &type)
+{
+    return d->counters.value(type, 0);
+}
+
+bool zebAbstractProcessFactory::exists(const QString &type)
+{
+    return d->creators.contains(type);
+}
+
+QStringList zebAbstractProcessFactory::creators() const
+{
+    return d->creators.keys();
+}
+
+QStringList zebAbstractProcessFactory::implementations()
+{
+    return d->interfaces.values();
+}
+
+QStringList zebAbstractProcessFactory::implementations(const QString &interface)
+{
+    if (!d->interfaces.contains(interface)) {
+        zebLogWarn() << "There is no available implementation of " << interface;
+        return QStringList();
+    }
+    return d->interfaces.values(interface);
+}
+
+QStringList zebAbstractProcessFactory::interfaces()
+{
+    return d->interfaces.keys();
+}

@@ -1,0 +1,103 @@
+#include "zebWidgetsLogViewList.h"
+
+#include <zebLogModel.h>
+#include <zebLogger.h>
+
+#include <QDebug>
+#include <QFile>
+#include <QHash>
+#include <QScrollBar>
+#include <QSortFilterProxyModel>
+#include <QStringListModel>
+
+class zebWidgetsLogViewListPrivate
+{
+public:
+    zebLogModel *runtime = nullptr;
+    QHash<QString, QStringListModel *> files;
+    QSortFilterProxyModel *proxy = nullptr;
+    QMetaObject::Connection scroll;
+};
+
+zebWidgetsLogViewList::zebWidgetsLogViewList(QWidget *parent) : QListView(parent), d(new zebWidgetsLogViewListPrivate)
+{
+    setAlternatingRowColors(true);
+    setAttribute(Qt::WA_MacShowFocusRect, false);
+    setFrameShape(QFrame::NoFrame);
+    // Every row is one line of text: laying out 10^5 rows must not measure each.
+    setUniformItemSizes(true);
+
+    d->runtime = new zebLogModel(this);
+    d->proxy = new QSortFilterProxyModel(this);
+    d->proxy->setFilterKeyColumn(0);
+    setModel(d->proxy);
+    zebLogger::instance().attachModel(d->runtime);
+    d->proxy->setSourceModel(d->runtime);
+}
+
+zebWidgetsLogViewList::~zebWidgetsLogViewList()
+{
+    // Stop the logger before anything of the list goes: lines written by other
+    // threads from now on never reach a model that is being destroyed.
+    zebLogger::instance().detachModel(d->runtime);
+    setModel(nullptr);
+    d->proxy->setSourceModel(nullptr);
+    qDeleteAll(d->files);
+    delete d;
+}
+
+void zebWidgetsLogViewList::setAutoScroll(bool autoScroll)
+{
+    disconnect(d->scroll);
+    d->scroll = QMetaObject::Connection();
+    if (autoScroll)
+        d->scroll = connect(d->runtime, SIGNAL(rowsInserted(const QModelIndex&, int, int)), this, SLOT(scrollToBottom()));
+}
+
+void zebWidgetsLogViewList::setFilter(const QRegExp &expression)
+{
+    d->proxy->setFilterRegExp(expression);
+}
+
+// A new source connects the proxy to it anew; the scroll must still run after
+// the proxy has taken in the rows, or the list stops one row short.
+static void reconnectScroll(zebWidgetsLogViewList *list, bool on)
+{
+    if (on) {
+        list->setAutoScroll(false);
+        list->setAutoScroll(true);
+    }
+}
+
+void zebWidgetsLogViewList::setRuntime()
+{
+    zebLogger::instance().attachModel(d->runtime);
+    d->proxy->setSourceModel(d->runtime);
+    reconnectScroll(this, bool(d->scroll));
+}
+
+void zebWidgetsLogViewList::setFile(const QString &path)
+{
+    const bool scrolling = bool(d->scroll);
+    QStringListModel *previous = d->files.take(path);
+
+    QByteArray bytes;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        bytes = file.readAll();
+        file.close();
+    } else {
+        qDebug() << "Unable to read file" << path;
+    }
+    // A crashed run can leave a zeroed block in the middle of its log: the
+    // lines after it are what the user is looking for, so the block is
+    // dropped instead of ending the text there.
+    bytes.replace('\0', QByteArray());
+    const QString text = QString::fromUtf8(bytes.constData(), bytes.size());
+
+    QStringListModel *model = new QStringListModel(text.split(QLatin1Char('\n')));
+    d->proxy->setSourceModel(model);
+    d->files.insert(path, model);
+    delete previous;
+    reconnectScroll(this, scrolling);
+}

@@ -1,0 +1,255 @@
+// The generator: what it writes from the templates for a placeholder map,
+// and what it refuses to write.
+#include <zebConceptGenerate.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using placeholderMap = QMap<QString, QString>;
+Q_DECLARE_METATYPE(placeholderMap)
+
+namespace {
+
+// A map as the wizard makes it for prefix my, root name Mesh, layer Geometry.
+placeholderMap meshMap(bool runnable, bool qObject, bool custom, bool pluginSystem, const QString &customName = "zebBase")
+{
+    const QString r = qObject ? "," : "", c = qObject || runnable ? "," : "";
+    placeholderMap map;
+    map.insert("${ABSTRACTION}", "myAbstractMesh");
+    map.insert("${LAYER_NAME}", "myGeometry");
+    map.insert("${_LAYER_NAME}", "MYGEOMETRY");
+    map.insert("${QOBJECT}", qObject ? "QObject" : "");
+    map.insert("${QOBJECT_INCLUDE}", qObject ? "#include <QObject>" : "");
+    map.insert("${QOBJECT_CTR}", qObject ? "QObject(parent)" : "");
+    map.insert("${QOBJECT_CTR_PARAM}", qObject ? "QObject* parent=0" : "");
+    map.insert("${Q_OBJECT_MACRO}", qObject ? "Q_OBJECT" : "");
+    map.insert("${QRUNNABLE}", runnable ? r + "public QRunnable" : "");
+    map.insert("${QRUNNABLE_CTR}", runnable ? r + "QRunnable()" : "");
+    map.insert("${QRUNNABLE_INCLUDE}", runnable ? "#include <QRunnable>" : "");
+    map.insert("${CUSTOM_ANCESTOR}", custom ? c + customName : "");
+    map.insert("${CUSTOM_ANCESTOR_CTR}", custom ? c + customName : "");
+    map.insert("${CUSTOM_ANCESTOR_INCLUDE}", custom ? "#include \"" + customName + "\"" : "");
+    if (pluginSystem)
+        map.insert("${PLUGIN_SYSTEM}", "ZEB_DECLARE_PLUGIN        (myAbstractMesh, MYGEOMETRY_EXPORT)\n"
+                                       "ZEB_DECLARE_PLUGIN_FACTORY(myAbstractMesh, MYGEOMETRY_EXPORT)\n"
+                                       "ZEB_DECLARE_PLUGIN_MANAGER(myAbstractMesh, MYGEOMETRY_EXPORT)");
+    map.insert("${PLUGIN_CLASS_NAME}", "myMesh");
+    map.insert("${NAMESPACE}", "geo");
+    map.insert("${NODE_CLASS_NAME}", "myMeshNode");
+    return map;
+}
+
+QString read(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QStringList filesBelow(const QString &root)
+{
+    QStringList files;
+    QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(root).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+} // namespace
+
+class tst_zebConceptGenerate : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void writesEachKind_data();
+    void writesEachKind();
+    void baseLists_data();
+    void baseLists();
+    void placeholdersFilled();
+    void refusals_data();
+    void refusals();
+    void neverOverwrites();
+    void linkOutOfTarget();
+};
+
+void tst_zebConceptGenerate::writesEachKind_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("files");
+    QTest::newRow("abstraction") << "abstraction"
+                                 << QStringList{"myAbstractMesh/CMakeLists.txt", "myAbstractMesh/myAbstractMesh.cpp",
+                                                "myAbstractMesh/myAbstractMesh.h", "myAbstractMesh/myAbstractMeshExport.h"};
+    QTest::newRow("plugin") << "plugin"
+                            << QStringList{"myMesh/CMakeLists.txt", "myMesh/myMesh.cpp", "myMesh/myMesh.h",
+                                           "myMesh/myMeshPlugin.cpp", "myMesh/myMeshPlugin.h", "myMesh/myMeshPlugin.json"};
+    QTest::newRow("node") << "node" << QStringList{"myMeshNode/CMakeLists.txt", "myMeshNode/myMeshNode.cpp", "myMeshNode/myMeshNode.h"};
+}
+
+void tst_zebConceptGenerate::writesEachKind()
+{
+    QFETCH(QString, kind);
+    QFETCH(QStringList, files);
+    QTemporaryDir dir;
+    QVERIFY(generate(kind, meshMap(false, true, false, true), dir.path()));
+    QCOMPARE(filesBelow(dir.path()), files);
+    for (const QString &file : files) {
+        const QString text = read(dir.filePath(file));
+        QVERIFY2(!text.isEmpty(), qPrintable(file));
+        // Every placeholder of ours is gone; CMake's own variables stay.
+        QVERIFY2(!text.contains(QRegularExpression("\\$\\{(ABSTRACTION|LAYER_NAME|_LAYER_NAME|PLUGIN_CLASS_NAME|NODE_CLASS_NAME|"
+                                                   "PLUGIN_SYSTEM|INHERITANCE|INITIALISERS|NAMESPACE)\\}")),
+                 qPrintable(file));
+    }
+}
+
+void tst_zebConceptGenerate::baseLists_data()
+{
+    QTest::addColumn<QList<bool>>("switches"); // runnable, QObject, custom
+    QTest::addColumn<QString>("customName");
+    QTest::addColumn<QString>("classLine");
+    QTest::addColumn<QString>("constructor");
+    QTest::newRow("no base") << QList<bool>{false, false, false} << "zebBase"
+                             << "class MYGEOMETRY_EXPORT myAbstractMesh" << "myAbstractMesh::myAbstractMesh()\n{";
+    QTest::newRow("QObject") << QList<bool>{false, true, false} << "zebBase"
+                             << "class MYGEOMETRY_EXPORT myAbstractMesh : public QObject"
+                             << "myAbstractMesh::myAbstractMesh(QObject* parent)\n    : QObject(parent)\n{";
+    QTest::newRow("QRunnable") << QList<bool>{true, false, false} << "zebBase"
+                               << "class MYGEOMETRY_EXPORT myAbstractMesh : public QRunnable"
+                               << "myAbstractMesh::myAbstractMesh()\n    : QRunnable()\n{";
+    QTest::newRow("custom") << QList<bool>{false, false, true} << "zebBase"
+                            << "class MYGEOMETRY_EXPORT myAbstractMesh : public zebBase"
+                            << "myAbstractMesh::myAbstractMesh()\n    : zebBase()\n{";
+    QTest::newRow("QObject and QRunnable") << QList<bool>{true, true, false} << "zebBase"
+                                           << "class MYGEOMETRY_EXPORT myAbstractMesh : public QObject, public QRunnable"
+                                           << "myAbstractMesh::myAbstractMesh(QObject* parent)\n    : QObject(parent), QRunnable()\n{";
+    QTest::newRow("QRunnable and custom") << QList<bool>{true, false, true} << "zebBase"
+                                          << "class MYGEOMETRY_EXPORT myAbstractMesh : public QRunnable, public zebBase"
+                                          << "myAbstractMesh::myAbstractMesh()\n    : QRunnable(), zebBase()\n{";
+    QTest::newRow("all three") << QList<bool>{true, true, true} << "zebBase"
+                               << "class MYGEOMETRY_EXPORT myAbstractMesh : public QObject, public QRunnable, public zebBase"
+                               << "myAbstractMesh::myAbstractMesh(QObject* parent)\n    : QObject(parent), QRunnable(), zebBase()\n{";
+    QTest::newRow("custom without a name") << QList<bool>{false, true, true} << ""
+                                           << "class MYGEOMETRY_EXPORT myAbstractMesh : public QObject"
+                                           << "myAbstractMesh::myAbstractMesh(QObject* parent)\n    : QObject(parent)\n{";
+}
+
+// The base and initialiser lists are made from the map's values, whatever their separators.
+void tst_zebConceptGenerate::baseLists()
+{
+    QFETCH(QList<bool>, switches);
+    QFETCH(QString, customName);
+    QFETCH(QString, classLine);
+    QFETCH(QString, constructor);
+    QTemporaryDir dir;
+    QVERIFY(generate("abstraction", meshMap(switches[0], switches[1], switches[2], false, customName), dir.path()));
+    const QString header = read(dir.filePath("myAbstractMesh/myAbstractMesh.h"));
+    QVERIFY2(header.contains(classLine + "\n{"), qPrintable(header));
+    QVERIFY2(read(dir.filePath("myAbstractMesh/myAbstractMesh.cpp")).contains(constructor),
+             qPrintable(read(dir.filePath("myAbstractMesh/myAbstractMesh.cpp"))));
+    // An unnamed custom base includes nothing.
+    QCOMPARE(header.contains("#include \"\""), false);
+    QCOMPARE(header.contains("#include \"zebBase\""), switches[2] && !customName.isEmpty());
+}
+
+void tst_zebConceptGenerate::placeholdersFilled()
+{
+    QTemporaryDir dir;
+    placeholderMap map = meshMap(false, true, false, true);
+    // A value is written as it stands, even when it reads like a key.
+    map.insert("${NAMESPACE}", "geo");
+    QVERIFY(generate("abstraction", map, dir.path()));
+    QVERIFY(generate("plugin", map, dir.path()));
+    QVERIFY(generate("node", map, dir.path()));
+    const QString header = read(dir.filePath("myAbstractMesh/myAbstractMesh.h"));
+    QVERIFY(header.contains(map.value("${PLUGIN_SYSTEM}")));
+    QVERIFY(header.contains("#include <QObject>"));
+    QVERIFY(header.contains("    Q_OBJECT\n"));
+    QVERIFY(header.contains("explicit myAbstractMesh(QObject* parent=0);"));
+    QVERIFY(read(dir.filePath("myMesh/myMeshPlugin.json")).contains("\"concept\": \"myAbstractMesh\""));
+    QVERIFY(read(dir.filePath("myMesh/myMeshPlugin.h")).contains("Q_INTERFACES(myAbstractMeshPlugin)"));
+    QVERIFY(read(dir.filePath("myMeshNode/myMeshNode.h")).contains("namespace geo {"));
+    const QString cmake = read(dir.filePath("myMesh/CMakeLists.txt"));
+    QVERIFY(cmake.contains("${CMAKE_CURRENT_SOURCE_DIR}/../myAbstractMesh"));
+    QVERIFY(cmake.contains("if(1)"));
+
+    // Without the plug-in system the key is absent: its place stays empty.
+    QTemporaryDir plain;
+    map = meshMap(false, false, false, false);
+    map.insert("${NAMESPACE}", "${ABSTRACTION}");
+    QVERIFY(generate("abstraction", map, plain.path()));
+    QVERIFY(generate("node", map, plain.path()));
+    QVERIFY(!read(plain.filePath("myAbstractMesh/myAbstractMesh.h")).contains("ZEB_DECLARE"));
+    QVERIFY(read(plain.filePath("myAbstractMesh/myAbstractMesh.h")).contains("#if 0"));
+    QVERIFY(read(plain.filePath("myMeshNode/myMeshNode.h")).contains("namespace ${ABSTRACTION} {"));
+}
+
+void tst_zebConceptGenerate::refusals_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("target"); // below the temporary folder; "" for an empty path
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("empty target") << "abstraction" << "" << "" << "";
+    QTest::newRow("missing target") << "abstraction" << "missing" << "" << "";
+    QTest::newRow("target is a file") << "node" << "file.txt" << "" << "";
+    QTest::newRow("unknown kind") << "widget" << "." << "" << "";
+    QTest::newRow("name climbing out") << "abstraction" << "." << "${ABSTRACTION}" << "../../escaped";
+    QTest::newRow("name with a slash") << "plugin" << "." << "${PLUGIN_CLASS_NAME}" << "sub/name";
+    QTest::newRow("name is ..") << "node" << "." << "${NODE_CLASS_NAME}" << "..";
+    QTest::newRow("absolute name") << "node" << "." << "${NODE_CLASS_NAME}" << "/tmp/elsewhere";
+    QTest::newRow("empty plug-in name") << "plugin" << "." << "${PLUGIN_CLASS_NAME}" << "";
+    QTest::newRow("script in a name") << "abstraction" << "." << "${ABSTRACTION}" << "x)\nexecute_process(COMMAND touch pwned)#";
+    QTest::newRow("script in the layer") << "abstraction" << "." << "${_LAYER_NAME}" << "A B";
+}
+
+void tst_zebConceptGenerate::refusals()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, target);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QTemporaryDir dir;
+    const QString work = dir.filePath("work");
+    QVERIFY(QDir().mkpath(work));
+    QFile file(work + "/file.txt");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    placeholderMap map = meshMap(false, true, false, true);
+    if (!key.isEmpty())
+        map.insert(key, value);
+    QVERIFY(!generate(kind, map, target.isEmpty() ? QString() : work + '/' + target));
+    QCOMPARE(filesBelow(dir.path()), QStringList{"work/file.txt"});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"work"});
+}
+
+void tst_zebConceptGenerate::neverOverwrites()
+{
+    QTemporaryDir dir;
+    const placeholderMap map = meshMap(false, true, false, true);
+    QVERIFY(generate("plugin", map, dir.path()));
+    const QString source = dir.filePath("myMesh/myMesh.cpp");
+    QFile file(source);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("// edited by hand\n");
+    file.close();
+    QVERIFY(QFile::remove(dir.filePath("myMesh/myMesh.h")));
+    // One file of the kind already there: nothing is written, not even the missing one.
+    QVERIFY(!generate("plugin", map, dir.path()));
+    QCOMPARE(read(source), QStringLiteral("// edited by hand\n"));
+    QVERIFY(!QFileInfo::exists(dir.filePath("myMesh/myMesh.h")));
+}
+
+void tst_zebConceptGenerate::linkOutOfTarget()
+{
+    QTemporaryDir dir, outside;
+    QVERIFY(QFile::link(outside.path(), dir.filePath("myMeshNode")));
+    QVERIFY(!generate("node", meshMap(false, false, false, false), dir.path()));
+    QVERIFY(QDir(outside.path()).isEmpty());
+}
+
+QTEST_MAIN(tst_zebConceptGenerate)
+#include "tst_zebConceptGenerate.moc"

@@ -1,0 +1,364 @@
+#include <zebLog.h>
+#include <zebLogModel.h>
+#include <zebWidgetsLogView.h>
+#include <zebWidgetsLogViewBar.h>
+#include <zebWidgetsLogViewList.h>
+#include <zebWidgetsLogViewTree.h>
+
+#include <QCheckBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QSortFilterProxyModel>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <atomic>
+
+static QSortFilterProxyModel *proxyOf(zebWidgetsLogView &view)
+{
+    return qobject_cast<QSortFilterProxyModel *>(view.findChild<zebWidgetsLogViewList *>()->model());
+}
+
+static QStringList shown(zebWidgetsLogView &view)
+{
+    QSortFilterProxyModel *proxy = proxyOf(view);
+    QStringList out;
+    for (int i = 0; i < proxy->rowCount(); ++i)
+        out << proxy->index(i, 0).data().toString();
+    return out;
+}
+
+// The level names the rows shown begin with, a continuation line as "+".
+static QString levelsShown(zebWidgetsLogView &view)
+{
+    QStringList out;
+    for (const QString &line : shown(view))
+        out << (line.startsWith(QLatin1Char(' ')) ? QStringLiteral("+") : line.left(5).trimmed());
+    return out.join(QLatin1Char(','));
+}
+
+static void logEveryLevel()
+{
+    zebLogTrace() << "a trace";
+    zebLogDebug() << "a debug";
+    zebLogInfo() << "an info";
+    zebLogWarn() << "a warning";
+    zebLogError() << "an error";
+    // A fatal record would end the process: its line goes to the logger as is.
+    zebLogger::instance().write(QStringLiteral("FATAL - now - a fatal"));
+    zebLogger::instance().write(QStringLiteral("  the second line of a message"));
+}
+
+static QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return QString();
+    return path;
+}
+
+class tst_zebWidgetsLogView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        zebLogger::instance().setLevel(zebLog::Trace);
+    }
+
+    void layout()
+    {
+        zebWidgetsLogView view;
+        QList<QPushButton *> buttons = view.findChild<zebWidgetsLogViewBar *>()->findChildren<QPushButton *>();
+        QStringList texts;
+        for (QPushButton *button : buttons) {
+            texts << button->text();
+            QVERIFY(button->isCheckable() && button->isChecked());
+        }
+        QCOMPARE(texts, (QStringList{"Trace", "Debug", "Info", "Warn", "Error", "Fatal"}));
+        zebWidgetsLogViewTree *tree = view.findChild<zebWidgetsLogViewTree *>();
+        QCOMPARE(tree->maximumWidth(), 200);
+        QCOMPARE(tree->topLevelItemCount(), 2);
+        QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Runtime log"));
+        QCOMPARE(tree->topLevelItem(1)->text(0), QStringLiteral("File log"));
+        QCOMPARE(tree->topLevelItem(1)->child(0)->text(0), zebLogPath(qApp));
+        QCheckBox *box = view.findChild<QCheckBox *>();
+        QCOMPARE(box->text(), QStringLiteral("Auto scroll"));
+        QVERIFY(box->isChecked());
+        QVERIFY(proxyOf(view)->filterRegExp().isEmpty());
+    }
+
+    // Steps: "-Info" unchecks the Info button, "+Warn" checks Warn again; an
+    // "=" step calls the view's slot directly, leaving the button alone.
+    void filter_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("levels");
+        const QString all = QStringLiteral("TRACE,DEBUG,INFO,WARN,ERROR,FATAL,+");
+        QTest::newRow("all shown") << QStringList{} << QString() << all;
+        QTest::newRow("info hidden") << QStringList{"-Info"} << "^(?!INFO).*" << "TRACE,DEBUG,WARN,ERROR,FATAL,+";
+        QTest::newRow("debug then trace") << QStringList{"-Debug", "-Trace"} << "^(?!DEBUG|TRACE).*"
+                                          << "INFO,WARN,ERROR,FATAL,+";
+        QTest::newRow("warn error, warn back") << QStringList{"-Warn", "-Error", "+Warn"} << "^(?!ERROR).*"
+                                               << "TRACE,DEBUG,INFO,WARN,FATAL,+";
+        QTest::newRow("all back") << QStringList{"-Fatal", "-Trace", "+Trace", "+Fatal"} << QString() << all;
+        QTest::newRow("every level") << QStringList{"-Trace", "-Debug", "-Info", "-Warn", "-Error", "-Fatal"}
+                                     << "^(?!TRACE|DEBUG|INFO|WARN|ERROR|FATAL).*" << "+";
+        QTest::newRow("slot twice, once back") << QStringList{"=-Info", "=-Info", "=+Info"} << QString() << all;
+    }
+    void filter()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, pattern);
+        QFETCH(QString, levels);
+        zebWidgetsLogView view;
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        logEveryLevel();
+
+        QHash<QString, QPushButton *> buttons;
+        for (QPushButton *button : view.findChildren<QPushButton *>())
+            buttons.insert(button->text(), button);
+        for (const QString &step : steps) {
+            if (step.startsWith(QLatin1Char('='))) {
+                const QByteArray slot = "display" + step.mid(2).toLatin1();
+                QVERIFY(QMetaObject::invokeMethod(&view, slot, Q_ARG(bool, step.at(1) == QLatin1Char('+'))));
+                QVERIFY(buttons.value(step.mid(2))->isChecked());
+            } else {
+                QPushButton *button = buttons.value(step.mid(1));
+                QCOMPARE(button->isChecked(), step.at(0) == QLatin1Char('-'));
+                QTest::mouseClick(button, Qt::LeftButton);
+                QCOMPARE(button->isChecked(), step.at(0) == QLatin1Char('+'));
+            }
+        }
+        const QRegExp expression = proxyOf(view)->filterRegExp();
+        QCOMPARE(expression.pattern(), pattern);
+        if (!pattern.isEmpty()) {
+            QCOMPARE(expression.patternSyntax(), QRegExp::RegExp2);
+            QCOMPARE(expression.caseSensitivity(), Qt::CaseSensitive);
+        }
+        QCOMPARE(levelsShown(view), levels);
+    }
+
+    void file_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("trailing line feed") << QByteArray("INFO  - a\nWARN  - b\n")
+                                            << QStringList{"INFO  - a", "WARN  - b", ""};
+        QTest::newRow("no trailing line feed") << QByteArray("INFO  - a\nWARN  - b") << QStringList{"INFO  - a", "WARN  - b"};
+        QTest::newRow("carriage returns stay") << QByteArray("INFO  - a\r\nINFO  - b") << QStringList{"INFO  - a\r", "INFO  - b"};
+        QTest::newRow("empty file") << QByteArray() << QStringList{""};
+        QTest::newRow("zeroed block of a crashed run") << QByteArray("INFO  - a\n\0\0\0\0\0\0\0\0INFO  - b\nERROR - c", 37)
+                                                       << QStringList{"INFO  - a", "INFO  - b", "ERROR - c"};
+        QTest::newRow("utf-8") << QByteArray("INFO  - gr\xc3\xbc\xc3\x9f") << QStringList{QString::fromUtf8("INFO  - grüß")};
+    }
+    void file()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, rows);
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, "run.log", bytes);
+        QVERIFY(!path.isEmpty());
+        zebWidgetsLogView view;
+        view.findChild<zebWidgetsLogViewList *>()->setFile(path);
+        QCOMPARE(shown(view), rows);
+    }
+
+    void unreadableFile()
+    {
+        QTemporaryDir dir;
+        zebWidgetsLogView view;
+        const QString path = dir.filePath("missing.log");
+        QTest::ignoreMessage(QtDebugMsg, QStringLiteral("Unable to read file \"%1\"").arg(path).toUtf8());
+        view.findChild<zebWidgetsLogViewList *>()->setFile(path);
+        QCOMPARE(shown(view), QStringList{""});
+    }
+
+    void fileReReadAndOneModelPerPath()
+    {
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, "run.log", "INFO  - first\n");
+        const QString other = writeFile(dir, "other.log", "WARN  - other");
+        zebWidgetsLogView view;
+        zebWidgetsLogViewList *list = view.findChild<zebWidgetsLogViewList *>();
+        view.displayInfo(false);
+        list->setFile(path);
+        QPointer<QAbstractItemModel> first = proxyOf(view)->sourceModel();
+        QCOMPARE(shown(view), QStringList{""});
+        QVERIFY(writeFile(dir, "run.log", "INFO  - first\nWARN  - second") == path);
+        list->setFile(other);
+        QPointer<QAbstractItemModel> second = proxyOf(view)->sourceModel();
+        list->setFile(path);
+        QVERIFY(first.isNull());
+        QVERIFY(!second.isNull());
+        QCOMPARE(shown(view), QStringList{"WARN  - second"});
+    }
+
+    void treeClicks()
+    {
+        QTemporaryDir dir;
+        const QString path = zebLogPath(qApp);
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("INFO  - from the file\nDEBUG - hidden\n");
+        }
+        zebWidgetsLogView view;
+        view.resize(700, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        zebWidgetsLogViewTree *tree = view.findChild<zebWidgetsLogViewTree *>();
+        tree->expandAll();
+        zebLogInfo() << "running";
+        QTest::mouseClick(view.findChildren<QPushButton *>().at(1), Qt::LeftButton); // Debug off
+        QAbstractItemModel *runtime = proxyOf(view)->sourceModel();
+        QSignalSpy files(tree, &zebWidgetsLogViewTree::fileClicked);
+
+        auto click = [tree](QTreeWidgetItem *item) {
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+        };
+        click(tree->topLevelItem(1));
+        QCOMPARE(proxyOf(view)->sourceModel(), runtime);
+        QCOMPARE(files.count(), 0);
+
+        click(tree->topLevelItem(1)->child(0));
+        QCOMPARE(files.count(), 1);
+        QCOMPARE(files.at(0).at(0).toString(), path);
+        QCOMPARE(shown(view), (QStringList{"INFO  - from the file", ""}));
+
+        click(tree->topLevelItem(0));
+        QCOMPARE(proxyOf(view)->sourceModel(), runtime);
+        QCOMPARE(proxyOf(view)->filterRegExp().pattern(), QStringLiteral("^(?!DEBUG).*"));
+        QVERIFY(shown(view).last().endsWith("running "));
+        QFile::remove(path);
+    }
+
+    void autoScrollCutByRowClick()
+    {
+        zebWidgetsLogView view;
+        view.resize(600, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        zebWidgetsLogViewList *list = view.findChild<zebWidgetsLogViewList *>();
+        QCheckBox *box = view.findChild<QCheckBox *>();
+        QScrollBar *bar = list->verticalScrollBar();
+        for (int i = 0; i < 200; ++i)
+            zebLogInfo() << "line" << i;
+        QCoreApplication::processEvents();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), bar->maximum());
+
+        const QModelIndex row = list->indexAt(QPoint(5, 5));
+        QVERIFY(row.isValid());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
+        QVERIFY(!box->isChecked());
+        bar->setValue(0);
+        for (int i = 0; i < 50; ++i)
+            zebLogInfo() << "more" << i;
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->value(), 0);
+
+        // The box reacts to its indicator and label only, not to its whole row.
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+        QVERIFY(box->isChecked());
+        zebLogInfo() << "after the box";
+        QCoreApplication::processEvents();
+        QCOMPARE(bar->value(), bar->maximum());
+    }
+
+    void autoScrollWhileFileShown()
+    {
+        QTemporaryDir dir;
+        QByteArray lines;
+        for (int i = 0; i < 300; ++i)
+            lines += "INFO  - file line " + QByteArray::number(i) + '\n';
+        const QString path = writeFile(dir, "run.log", lines);
+        zebWidgetsLogView view;
+        view.resize(600, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        zebWidgetsLogViewList *list = view.findChild<zebWidgetsLogViewList *>();
+        list->setFile(path);
+        list->verticalScrollBar()->setValue(0);
+        zebLogInfo() << "a runtime line";
+        QCoreApplication::processEvents();
+        QScrollBar *bar = list->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), bar->maximum());
+    }
+
+    void threadsEachArriveOnceInOrder()
+    {
+        zebWidgetsLogView view;
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const int threads = 4, lines = 2000;
+        QList<QThread *> writers;
+        for (int t = 0; t < threads; ++t) {
+            writers << QThread::create([t] {
+                for (int i = 0; i < lines; ++i)
+                    zebLogInfo() << "writer" << t << "line" << i;
+            });
+            writers.last()->start();
+        }
+        for (QThread *writer : writers) {
+            QVERIFY(writer->wait(30000));
+            delete writer;
+        }
+        QTRY_COMPARE(proxyOf(view)->rowCount(), threads * lines);
+        QVector<int> next(threads, 0);
+        const QRegularExpression form(QStringLiteral("writer (\\d) line (\\d+) $"));
+        for (const QString &line : shown(view)) {
+            const QRegularExpressionMatch match = form.match(line);
+            QVERIFY2(match.hasMatch(), qPrintable(line));
+            const int t = match.captured(1).toInt();
+            QCOMPARE(match.captured(2).toInt(), next[t]);
+            ++next[t];
+        }
+        QCOMPARE(next, QVector<int>(threads, lines));
+    }
+
+    void destroyedWhileThreadsLog()
+    {
+        std::atomic<bool> stop{false};
+        std::atomic<int> written{0};
+        QList<QThread *> writers;
+        for (int t = 0; t < 4; ++t) {
+            writers << QThread::create([&stop, &written] {
+                while (!stop.load()) {
+                    zebLogInfo() << "still logging";
+                    ++written;
+                }
+            });
+            writers.last()->start();
+        }
+        for (int round = 0; round < 3; ++round) {
+            zebWidgetsLogView *view = new zebWidgetsLogView;
+            view->show();
+            const int before = written.load();
+            QTRY_VERIFY(written.load() > before + 1000);
+            QCoreApplication::processEvents();
+            delete view;
+        }
+        // Lines written now, and those queued for the destroyed views, go nowhere.
+        const int before = written.load();
+        QTRY_VERIFY(written.load() > before + 1000);
+        stop = true;
+        for (QThread *writer : writers) {
+            QVERIFY(writer->wait(30000));
+            delete writer;
+        }
+        QCoreApplication::processEvents();
+    }
+};
+
+QTEST_MAIN(tst_zebWidgetsLogView)
+#include "tst_zebWidgetsLogView.moc"
