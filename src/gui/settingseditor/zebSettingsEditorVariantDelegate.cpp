@@ -38,6 +38,20 @@ bool readChannel(const QString &text, int *out)
     return true;
 }
 
+// Matches the whole text and reads captures 1 to count, each by the reader.
+bool readCaptures(const QRegExp &pattern, const QString &text, int count, bool (*read)(const QString &, int *),
+                  int *out)
+{
+    QRegExp exp = pattern;
+    if (!exp.exactMatch(text))
+        return false;
+    for (int i = 0; i < count; ++i) {
+        if (!read(exp.cap(i + 1), &out[i]))
+            return false;
+    }
+    return true;
+}
+
 bool readNumber(const QString &text, QVariant::Type type, QVariant *out)
 {
     bool ok = false;
@@ -223,37 +237,31 @@ void zebSettingsEditorVariantDelegate::setModelData(QWidget *editor, QAbstractIt
         break;
     }
     case QVariant::Rect: {
-        QRegExp exp = d->rectExp;
-        int x, y, width, height;
-        if (!exp.exactMatch(text) || !readCapture(exp.cap(1), &x) || !readCapture(exp.cap(2), &y)
-            || !readCapture(exp.cap(3), &width) || !readCapture(exp.cap(4), &height))
+        int v[4];
+        if (!readCaptures(d->rectExp, text, 4, readCapture, v))
             return;
-        value = QRect(x, y, width, height);
+        value = QRect(v[0], v[1], v[2], v[3]);
         break;
     }
     case QVariant::Size: {
-        QRegExp exp = d->sizeExp;
-        int width, height;
-        if (!exp.exactMatch(text) || !readCapture(exp.cap(1), &width) || !readCapture(exp.cap(2), &height))
+        int v[2];
+        if (!readCaptures(d->sizeExp, text, 2, readCapture, v))
             return;
-        value = QSize(width, height);
+        value = QSize(v[0], v[1]);
         break;
     }
     case QVariant::Point: {
-        QRegExp exp = d->pointExp;
-        int x, y;
-        if (!exp.exactMatch(text) || !readCapture(exp.cap(1), &x) || !readCapture(exp.cap(2), &y))
+        int v[2];
+        if (!readCaptures(d->pointExp, text, 2, readCapture, v))
             return;
-        value = QPoint(x, y);
+        value = QPoint(v[0], v[1]);
         break;
     }
     case QVariant::Color: {
-        QRegExp exp = d->colorExp;
-        int red, green, blue, alpha;
-        if (!exp.exactMatch(text) || !readChannel(exp.cap(1), &red) || !readChannel(exp.cap(2), &green)
-            || !readChannel(exp.cap(3), &blue) || !readChannel(exp.cap(4), &alpha))
+        int v[4];
+        if (!readCaptures(d->colorExp, text, 4, readChannel, v))
             return;
-        value = QColor(red, green, blue, alpha);
+        value = QColor(v[0], v[1], v[2], v[3]);
         break;
     }
     case QVariant::Int:
