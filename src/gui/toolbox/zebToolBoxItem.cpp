@@ -7,7 +7,6 @@
 #include <QDebug>
 #include <QLabel>
 #include <QPointer>
-#include <QStyle>
 #include <QVBoxLayout>
 
 class zebToolBoxItemPrivate
@@ -29,7 +28,7 @@ zebToolBoxItem::zebToolBoxItem(QWidget *parent)
     setBackgroundRole(QPalette::Button);
     d->layout = new QVBoxLayout(this);
     d->layout->setContentsMargins(0, 0, 0, 0);
-    d->layout->setSpacing(style()->layoutSpacing(QSizePolicy::DefaultType, QSizePolicy::DefaultType, Qt::Vertical));
+    // The spacing stays the style's default.
     d->layout->setAlignment(Qt::AlignTop);
     d->button = new zebToolBoxButton(this);
     d->layout->addWidget(d->button);
