@@ -7,9 +7,12 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QIcon>
+#include <QSet>
 #include <QSettings>
 #include <QStyle>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -44,15 +47,65 @@ void setIcon(QTreeWidgetItem *item, const QIcon &icon)
 
 } // namespace
 
+// The groups and keys of one store level, in the store's order.
+struct zebSettingsEditorLevel
+{
+    QStringList groups;
+    QStringList keys;
+};
+
 class zebSettingsEditorTreePrivate
 {
 public:
+    void readLevels();
+
     QSettings *settings = nullptr;
+    // Every level of the store as one refresh reads it, by path ("" for the
+    // top, "ui/window/" below). The store lists a level by walking all keys
+    // below it, so asking it level by level costs a pass over the store for
+    // the top level alone; one pass over allKeys() gives every level.
+    QHash<QString, zebSettingsEditorLevel> levels;
     QTimer refreshTimer;
     bool autoRefresh = false;
     QIcon groupIcon;
     QIcon keyIcon;
 };
+
+void zebSettingsEditorTreePrivate::readLevels()
+{
+    levels.clear();
+    levels.insert(QString(), zebSettingsEditorLevel());
+    QHash<QString, QSet<QString>> groups;
+    // allKeys() lists in the order the store lists each level's keys (keys
+    // sharing a path keep their relative order); group names are sorted as
+    // the store sorts them, below.
+    const QStringList keys = settings->allKeys();
+    for (const QString &key : keys) {
+        const int slash = key.lastIndexOf(QLatin1Char('/'));
+        const QString path = key.left(slash + 1);
+        auto level = levels.find(path);
+        if (level == levels.end()) {
+            level = levels.insert(path, zebSettingsEditorLevel());
+            // Register the path's groups up to the first level known.
+            QString child = path;
+            while (!child.isEmpty()) {
+                const int above = child.lastIndexOf(QLatin1Char('/'), child.size() - 2);
+                const QString parent = child.left(above + 1);
+                groups[parent].insert(child.mid(above + 1, child.size() - above - 2));
+                if (levels.contains(parent))
+                    break;
+                levels.insert(parent, zebSettingsEditorLevel());
+                child = parent;
+            }
+        }
+        level->keys.append(key.mid(slash + 1));
+    }
+    for (auto it = groups.begin(); it != groups.end(); ++it) {
+        QStringList names = it.value().values();
+        std::sort(names.begin(), names.end());
+        levels[it.key()].groups = names;
+    }
+}
 
 zebSettingsEditorTree::zebSettingsEditorTree(QWidget *parent)
     : QTreeWidget(parent), d(new zebSettingsEditorTreePrivate)
@@ -136,7 +189,9 @@ void zebSettingsEditorTree::refresh()
     // The items the refresh itself changes must not be written back.
     disconnect(this, SIGNAL(itemChanged(QTreeWidgetItem *, int)), this, SLOT(updateSetting(QTreeWidgetItem *)));
     d->settings->sync();
+    d->readLevels();
     updateChildItems(nullptr);
+    d->levels.clear();
     connect(this, SIGNAL(itemChanged(QTreeWidgetItem *, int)), this, SLOT(updateSetting(QTreeWidgetItem *)),
             Qt::UniqueConnection);
 }
@@ -180,7 +235,12 @@ void zebSettingsEditorTree::updateChildItems(QTreeWidgetItem *parent)
     int divider = 0;
     QHash<QString, QTreeWidgetItem *> groupItems;
 
-    const QStringList groups = settings->childGroups();
+    QString path = settings->group();
+    if (!path.isEmpty())
+        path += QLatin1Char('/');
+    const zebSettingsEditorLevel level = d->levels.value(path);
+
+    const QStringList &groups = level.groups;
     for (const QString &group : groups) {
         QTreeWidgetItem *child = nullptr;
         const int position = findChild(parent, group, divider);
@@ -209,7 +269,7 @@ void zebSettingsEditorTree::updateChildItems(QTreeWidgetItem *parent)
         settings->endGroup();
     }
 
-    const QStringList keys = settings->childKeys();
+    const QStringList &keys = level.keys;
     for (const QString &key : keys) {
         // A key that is also a group of this level shares the group's item.
         QTreeWidgetItem *child = groupItems.value(key);
