@@ -278,6 +278,31 @@ private slots:
         QCOMPARE(tree.selectedItems().count(), 1);
     }
 
+    // A refresh of an unchanged store changes no item; a caller's change of
+    // an item is undone by the next refresh.
+    void refreshOfUnchangedStore()
+    {
+        const QString file = iniFile("unchanged", "[General]\ng=5\nz=@Point(1 2)\n[g]\na=1\n");
+        Tree tree;
+        tree.setSettingsObject(new QSettings(file, QSettings::IniFormat));
+        const QStringList shown = dump(&tree);
+        int changes = 0;
+        connect(tree.model(), &QAbstractItemModel::dataChanged, [&] { ++changes; });
+        tree.refresh();
+        tree.maybeRefresh();
+        QCOMPARE(changes, 0);
+        QCOMPARE(dump(&tree), shown);
+
+        QTreeWidgetItem *z = itemsByPath(&tree).value("z");
+        z->setText(1, "tampered");
+        z->setText(2, "tampered");
+        z->setIcon(0, QIcon());
+        tree.refresh();
+        QCOMPARE(dump(&tree), shown);
+        QVERIFY(!z->icon(0).isNull());
+        QCOMPARE(readInChild(file, "z"), QVariant(QPoint(1, 2)));
+    }
+
     // Values as another process stored them: the INI format keeps the
     // type of some values and gives text for the rest.
     void types()

@@ -57,7 +57,7 @@ struct zebSettingsEditorLevel
 class zebSettingsEditorTreePrivate
 {
 public:
-    void readLevels();
+    void readLevels(const QStringList &keys);
 
     QSettings *settings = nullptr;
     // Every level of the store as one refresh reads it, by path ("" for the
@@ -65,21 +65,39 @@ public:
     // below it, so asking it level by level costs a pass over the store for
     // the top level alone; one pass over allKeys() gives every level.
     QHash<QString, zebSettingsEditorLevel> levels;
+    // The store's keys and values as the last merge read them, and whether
+    // the items still show exactly that merge: nothing but a refresh has
+    // touched them since. A refresh that reads the same again has nothing
+    // to merge.
+    QStringList mergedKeys;
+    QVariantList mergedValues;
+    bool inSync = false;
+    bool refreshing = false;
     QTimer refreshTimer;
     bool autoRefresh = false;
     QIcon groupIcon;
     QIcon keyIcon;
 };
 
-void zebSettingsEditorTreePrivate::readLevels()
+static bool sameValues(const QVariantList &a, const QVariantList &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i) {
+        if (a.at(i).userType() != b.at(i).userType() || a.at(i) != b.at(i))
+            return false;
+    }
+    return true;
+}
+
+// keys as allKeys() lists them: in the order the store lists each level's
+// keys (keys sharing a path keep their relative order); group names are
+// sorted as the store sorts them, below.
+void zebSettingsEditorTreePrivate::readLevels(const QStringList &keys)
 {
     levels.clear();
     levels.insert(QString(), zebSettingsEditorLevel());
     QHash<QString, QSet<QString>> groups;
-    // allKeys() lists in the order the store lists each level's keys (keys
-    // sharing a path keep their relative order); group names are sorted as
-    // the store sorts them, below.
-    const QStringList keys = settings->allKeys();
     for (const QString &key : keys) {
         const int slash = key.lastIndexOf(QLatin1Char('/'));
         const QString path = key.left(slash + 1);
@@ -114,6 +132,17 @@ zebSettingsEditorTree::zebSettingsEditorTree(QWidget *parent)
     setHeaderLabels({tr("Setting"), tr("Type"), tr("Value")});
     header()->setSectionResizeMode(0, QHeaderView::Stretch);
     header()->setSectionResizeMode(2, QHeaderView::Stretch);
+
+    // Whatever changes the items outside a refresh (an edit, a caller's own
+    // change) makes the next refresh merge again.
+    QAbstractItemModel *items = model();
+    connect(items, SIGNAL(dataChanged(QModelIndex, QModelIndex, QVector<int>)), this, SLOT(onModelChanged()));
+    connect(items, SIGNAL(rowsInserted(QModelIndex, int, int)), this, SLOT(onModelChanged()));
+    connect(items, SIGNAL(rowsRemoved(QModelIndex, int, int)), this, SLOT(onModelChanged()));
+    connect(items, SIGNAL(rowsMoved(QModelIndex, int, int, QModelIndex, int)), this, SLOT(onModelChanged()));
+    connect(items, SIGNAL(layoutChanged(QList<QPersistentModelIndex>, QAbstractItemModel::LayoutChangeHint)), this,
+            SLOT(onModelChanged()));
+    connect(items, SIGNAL(modelReset()), this, SLOT(onModelChanged()));
 
     d->refreshTimer.setInterval(2000);
     d->refreshTimer.setSingleShot(false);
@@ -189,9 +218,21 @@ void zebSettingsEditorTree::refresh()
     // The items the refresh itself changes must not be written back.
     disconnect(this, SIGNAL(itemChanged(QTreeWidgetItem *, int)), this, SLOT(updateSetting(QTreeWidgetItem *)));
     d->settings->sync();
-    d->readLevels();
-    updateChildItems(nullptr);
-    d->levels.clear();
+    const QStringList keys = d->settings->allKeys();
+    QVariantList values;
+    values.reserve(keys.size());
+    for (const QString &key : keys)
+        values.append(d->settings->value(key));
+    if (!d->inSync || keys != d->mergedKeys || !sameValues(values, d->mergedValues)) {
+        d->refreshing = true;
+        d->readLevels(keys);
+        updateChildItems(nullptr);
+        d->levels.clear();
+        d->refreshing = false;
+        d->mergedKeys = keys;
+        d->mergedValues = values;
+        d->inSync = true;
+    }
     connect(this, SIGNAL(itemChanged(QTreeWidgetItem *, int)), this, SLOT(updateSetting(QTreeWidgetItem *)),
             Qt::UniqueConnection);
 }
@@ -208,6 +249,12 @@ bool zebSettingsEditorTree::event(QEvent *event)
     if (event->type() == QEvent::WindowActivate && isActiveWindow() && d->autoRefresh)
         maybeRefresh();
     return QTreeWidget::event(event);
+}
+
+void zebSettingsEditorTree::onModelChanged()
+{
+    if (!d->refreshing)
+        d->inSync = false;
 }
 
 void zebSettingsEditorTree::updateSetting(QTreeWidgetItem *item)
@@ -244,23 +291,17 @@ void zebSettingsEditorTree::updateChildItems(QTreeWidgetItem *parent)
     for (const QString &group : groups) {
         QTreeWidgetItem *child = nullptr;
         const int position = findChild(parent, group, divider);
-        // After a merge an item has children exactly when it shows a group
-        // (a store lists a group only while it holds keys), so only a new
-        // item or a former key needs the group icon.
-        bool wasKey = true;
         if (position == -1) {
             child = createItem(group, parent, divider);
         } else {
             child = childAt(parent, position);
-            wasKey = child->childCount() == 0;
             setText(child, typeColumn, QString());
             setText(child, valueColumn, QString());
             if (child->data(valueColumn, Qt::UserRole).isValid())
                 child->setData(valueColumn, Qt::UserRole, QVariant());
             moveItemForward(parent, position, divider);
         }
-        if (wasKey)
-            setIcon(child, d->groupIcon);
+        setIcon(child, d->groupIcon);
         ++divider;
         groupItems.insert(group, child);
 
@@ -277,27 +318,19 @@ void zebSettingsEditorTree::updateChildItems(QTreeWidgetItem *parent)
             // Not a group, so any item of that name lies at or after the
             // divider; in an unchanged store it is the one at the divider.
             const int position = findChild(parent, key, divider);
-            bool wasGroup = true;
             if (position == -1) {
                 child = createItem(key, parent, divider);
             } else {
                 child = childAt(parent, position);
-                wasGroup = child->childCount() > 0;
-                if (wasGroup)
+                if (child->childCount() > 0)
                     qDeleteAll(child->takeChildren());
                 moveItemForward(parent, position, divider);
             }
-            if (wasGroup)
-                setIcon(child, d->keyIcon);
+            setIcon(child, d->keyIcon);
             ++divider;
         }
 
-        // The type and value texts follow from the value; an item that
-        // holds this very value already shows them.
         const QVariant value = settings->value(key);
-        const QVariant held = child->data(valueColumn, Qt::UserRole);
-        if (value.isValid() && held.userType() == value.userType() && held == value)
-            continue;
         setText(child, typeColumn, value.isValid() ? QString::fromLatin1(value.typeName()) : QStringLiteral("Invalid"));
         setText(child, valueColumn, zebSettingsEditorVariantDelegate::displayText(value));
         setValue(child, value);
