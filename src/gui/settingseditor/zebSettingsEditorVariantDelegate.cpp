@@ -38,6 +38,18 @@ bool readChannel(const QString &text, int *out)
     return true;
 }
 
+// An ISO 8601 text that names no valid date or time (the 30th of February,
+// 25 o'clock) is no value.
+template <typename T>
+bool readIsoText(const QString &text, QVariant *out)
+{
+    const T parsed = T::fromString(text, Qt::ISODate);
+    if (!parsed.isValid())
+        return false;
+    *out = parsed;
+    return true;
+}
+
 // Matches the whole text and reads captures 1 to count, each by the reader.
 bool readCaptures(const QRegExp &pattern, const QString &text, int count, bool (*read)(const QString &, int *),
                   int *out)
@@ -215,27 +227,18 @@ void zebSettingsEditorVariantDelegate::setModelData(QWidget *editor, QAbstractIt
     case QVariant::ByteArray:
         value = text.toLatin1();
         break;
-    case QVariant::Date: {
-        const QDate date = QDate::fromString(text, Qt::ISODate);
-        if (!date.isValid())
+    case QVariant::Date:
+        if (!readIsoText<QDate>(text, &value))
             return;
-        value = date;
         break;
-    }
-    case QVariant::Time: {
-        const QTime time = QTime::fromString(text, Qt::ISODate);
-        if (!time.isValid())
+    case QVariant::Time:
+        if (!readIsoText<QTime>(text, &value))
             return;
-        value = time;
         break;
-    }
-    case QVariant::DateTime: {
-        const QDateTime dateTime = QDateTime::fromString(text, Qt::ISODate);
-        if (!dateTime.isValid())
+    case QVariant::DateTime:
+        if (!readIsoText<QDateTime>(text, &value))
             return;
-        value = dateTime;
         break;
-    }
     case QVariant::Rect: {
         int v[4];
         if (!readCaptures(d->rectExp, text, 4, readCapture, v))
