@@ -103,8 +103,8 @@ void zebSettingsEditorTreePrivate::readLevels(const QStringList &keys)
         const QString path = key.left(slash + 1);
         auto level = levels.find(path);
         if (level == levels.end()) {
-            level = levels.insert(path, zebSettingsEditorLevel());
-            // Register the path's groups up to the first level known.
+            // Register the path's groups up to the first level known, then
+            // the path (an insertion may move the hash's entries).
             QString child = path;
             while (!child.isEmpty()) {
                 const int above = child.lastIndexOf(QLatin1Char('/'), child.size() - 2);
@@ -115,6 +115,7 @@ void zebSettingsEditorTreePrivate::readLevels(const QStringList &keys)
                 levels.insert(parent, zebSettingsEditorLevel());
                 child = parent;
             }
+            level = levels.insert(path, zebSettingsEditorLevel());
         }
         level->keys.append(key.mid(slash + 1));
     }
