@@ -264,13 +264,24 @@ inline bool isStartedOrFinished(Qt::GestureState state)
 
 void zebVrGestureRecognizer::postPanEvent(Qt::GestureState state)
 {
-    handSnapshot hands;
-    if (!beginGesture(d, state, hands))
+    if (!d->receiver)
         return;
+    // The pan reads only point 3 of each hand: a smaller snapshot.
+    bool tracked[2];
+    float points[2][3];
+    {
+        QMutexLocker locker(&d->mutex);
+        if (state == Qt::GestureFinished)
+            d->reset = true;
+        tracked[0] = d->tracked[0];
+        tracked[1] = d->tracked[1];
+        std::memcpy(points[0], d->points[0][3], sizeof(points[0]));
+        std::memcpy(points[1], d->points[1][3], sizeof(points[1]));
+    }
 
     vec3 position;
-    if (hands.tracked[0] != hands.tracked[1]) {
-        const float *p = hands.points[hands.tracked[0] ? 0 : 1][3];
+    if (tracked[0] != tracked[1]) {
+        const float *p = points[tracked[0] ? 0 : 1];
         position = { { double(p[0]), double(p[2]), double(-p[1]) } };
     } else {
         position = { { d->lastPosition[0], d->lastPosition[1], d->lastPosition[2] } };
