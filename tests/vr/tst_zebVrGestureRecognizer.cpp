@@ -51,19 +51,19 @@ public:
 
     void place(const handPlacement &hands)
     {
-        QMutexLocker locker(&d->mutex);
+        zebVrMutexLocker locker(&d->mutex);
         d->tracked[0] = hands.tracked[0];
         d->tracked[1] = hands.tracked[1];
         std::memcpy(d->points, hands.points, sizeof(d->points));
     }
     bool resetFlag()
     {
-        QMutexLocker locker(&d->mutex);
+        zebVrMutexLocker locker(&d->mutex);
         return d->reset;
     }
     void setResetFlag(bool on)
     {
-        QMutexLocker locker(&d->mutex);
+        zebVrMutexLocker locker(&d->mutex);
         d->reset = on;
     }
 };

@@ -22,7 +22,7 @@ public:
 
     void report(double x, double y, double z)
     {
-        QMutexLocker locker(&d->mutex);
+        zebVrMutexLocker locker(&d->mutex);
         d->position[0] = x;
         d->position[1] = y;
         d->position[2] = z;

@@ -60,7 +60,7 @@ protected:
             if (!running)
                 return;
             {
-                QMutexLocker locker(&mutex);
+                zebVrMutexLocker locker(&mutex);
                 tracked[0] = step.tracked[0];
                 tracked[1] = step.tracked[1];
                 for (const auto &p : step.points) {
@@ -79,7 +79,7 @@ protected:
             }
             waitForRecognizer(q, running);
             // Honour a finished gesture.
-            QMutexLocker locker(&mutex);
+            zebVrMutexLocker locker(&mutex);
             if (reset) {
                 reset = false;
                 ++resets;
@@ -141,7 +141,7 @@ protected:
             if (!running)
                 return;
             {
-                QMutexLocker locker(&mutex);
+                zebVrMutexLocker locker(&mutex);
                 std::memcpy(position, step.position, sizeof(position));
             }
             if (step.signal == 0)
@@ -178,7 +178,7 @@ protected:
         const double where[3] = { 1, 2, 3 };
         const double turn[4] = { 0.5, 0.5, -0.5, 0.5 };
         {
-            QMutexLocker locker(&mutex);
+            zebVrMutexLocker locker(&mutex);
             std::memcpy(position, where, sizeof(position));
             std::memcpy(orientation, turn, sizeof(orientation));
         }

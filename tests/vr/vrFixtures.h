@@ -11,7 +11,7 @@
 #include <QGesture>
 #include <QGestureEvent>
 #include <QMutex>
-#include <QMutexLocker>
+#include <zebVrMutexLocker_p.h>
 #include <QPointer>
 #include <QStringList>
 #include <QVariantMap>
@@ -92,7 +92,7 @@ public:
     }
     QStringList lines() const
     {
-        QMutexLocker locker(&m_mutex);
+        zebVrMutexLocker locker(&m_mutex);
         return m_lines;
     }
 
@@ -101,7 +101,7 @@ private:
     {
         if (type != QtDebugMsg || !s_current)
             return;
-        QMutexLocker locker(&s_current->m_mutex);
+        zebVrMutexLocker locker(&s_current->m_mutex);
         s_current->m_lines << message;
     }
 

@@ -7,7 +7,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QGesture>
-#include <QMutexLocker>
+#include <zebVrMutexLocker_p.h>
 
 #include <cmath>
 #include <cstring>
@@ -241,7 +241,7 @@ bool beginGesture(zebVrGestureRecognizerPrivate *d, Qt::GestureState state, hand
 {
     if (!d->receiver)
         return false;
-    QMutexLocker locker(&d->mutex);
+    zebVrMutexLocker locker(&d->mutex);
     if (state == Qt::GestureFinished)
         d->reset = true;
     hands.tracked[0] = d->tracked[0];
@@ -270,7 +270,7 @@ void zebVrGestureRecognizer::postPanEvent(Qt::GestureState state)
     bool tracked[2];
     float points[2][3];
     {
-        QMutexLocker locker(&d->mutex);
+        zebVrMutexLocker locker(&d->mutex);
         if (state == Qt::GestureFinished)
             d->reset = true;
         tracked[0] = d->tracked[0];
@@ -326,7 +326,7 @@ void zebVrGestureRecognizer::postSwipeEvent(Qt::GestureState state)
 {
     if (state != Qt::GestureFinished || !d->receiver)
         return;
-    QMutexLocker locker(&d->mutex);
+    zebVrMutexLocker locker(&d->mutex);
     d->reset = true;
 }
 

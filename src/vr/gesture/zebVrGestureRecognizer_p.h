@@ -1,6 +1,7 @@
 #pragma once
 
 #include "zebVrExport.h"
+#include "zebVrMutexLocker_p.h"
 
 #include <zebAbstractView.h>
 #include <zebDeprecatedMatrix.h>
@@ -16,8 +17,8 @@ class zebVrGestureRecognizer;
 
 // The connection to the tracking device of one gesture recognizer. The
 // toolkit's own run() returns at once; a tracking client derives from it,
-// loops while `running` is set, writes `tracked` and `points` with `mutex`
-// held and emits the signals from its thread.
+// loops while `running` is set, writes `tracked` and `points` under `mutex`
+// (a zebVrMutexLocker) and emits the signals from its thread.
 class ZEBVR_EXPORT zebVrGestureRecognizerPrivate : public QThread
 {
     Q_OBJECT

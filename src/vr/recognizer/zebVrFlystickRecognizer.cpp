@@ -2,7 +2,7 @@
 #include "zebVrFlystickRecognizer_p.h"
 
 #include <QDebug>
-#include <QMutexLocker>
+#include <zebVrMutexLocker_p.h>
 
 zebVrFlystickRecognizerPrivate::zebVrFlystickRecognizerPrivate() = default;
 
@@ -67,7 +67,7 @@ void zebVrFlystickRecognizer::onMoved()
 {
     double position[3];
     {
-        QMutexLocker locker(&d->mutex);
+        zebVrMutexLocker locker(&d->mutex);
         position[0] = d->position[0];
         position[1] = d->position[1];
         position[2] = d->position[2];
@@ -79,7 +79,7 @@ void zebVrFlystickRecognizer::onRotated()
 {
     double orientation[4];
     {
-        QMutexLocker locker(&d->mutex);
+        zebVrMutexLocker locker(&d->mutex);
         for (int i = 0; i < 4; ++i)
             orientation[i] = d->orientation[i];
     }

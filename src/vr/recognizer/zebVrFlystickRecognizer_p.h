@@ -1,6 +1,7 @@
 #pragma once
 
 #include "zebVrExport.h"
+#include "zebVrMutexLocker_p.h"
 
 #include <zebDeprecatedMatrix.h>
 
@@ -14,7 +15,7 @@ class zebVrFlystickRecognizer;
 
 // The connection to the flystick. The toolkit's own run() returns at once; a
 // device client derives from it, loops while `running` is set, writes
-// `position` and `orientation` with `mutex` held and emits the signals from
+// `position` and `orientation` with `mutex` held (a zebVrMutexLocker) and emits the signals from
 // its thread.
 class ZEBVR_EXPORT zebVrFlystickRecognizerPrivate : public QThread
 {

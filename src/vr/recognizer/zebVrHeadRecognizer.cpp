@@ -1,7 +1,7 @@
 #include "zebVrHeadRecognizer.h"
 #include "zebVrHeadRecognizer_p.h"
 
-#include <QMutexLocker>
+#include <zebVrMutexLocker_p.h>
 
 #include <cmath>
 
@@ -74,7 +74,7 @@ void zebVrHeadRecognizer::onMoved()
         return;
     double position[3];
     {
-        QMutexLocker locker(&d->mutex);
+        zebVrMutexLocker locker(&d->mutex);
         position[0] = d->position[0];
         position[1] = d->position[1];
         position[2] = d->position[2];

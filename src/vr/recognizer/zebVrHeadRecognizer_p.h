@@ -1,6 +1,7 @@
 #pragma once
 
 #include "zebVrExport.h"
+#include "zebVrMutexLocker_p.h"
 
 #include <zebAbstractView.h>
 #include <zebDeprecatedMatrix.h>
@@ -16,7 +17,7 @@ class zebVrHeadRecognizer;
 
 // The connection to the head tracker. The toolkit's own run() returns at
 // once; a device client derives from it, loops while `running` is set,
-// writes `position` with `mutex` held and emits the signals from its thread.
+// writes `position` with `mutex` held (a zebVrMutexLocker) and emits the signals from its thread.
 class ZEBVR_EXPORT zebVrHeadRecognizerPrivate : public QThread
 {
     Q_OBJECT
