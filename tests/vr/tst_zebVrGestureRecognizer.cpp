@@ -134,6 +134,10 @@ private slots:
         QTest::newRow("in line, opposite")
             << handPlacement().point(1, 3, -2, 0, 0).point(1, 4, 1, 0, 0) << Qt::GestureStarted << true << 2.0
             << (std::acos(-1.0) * 180.0) / -3.141593 << 2.0 << (std::acos(-1.0) * 180.0) / -3.141593 << "Started";
+        // Rounding takes the cosine of hands in line just past 1.
+        QTest::newRow("in line, oblique")
+            << handPlacement().point(1, 3, 3, 3, 3).point(1, 4, 1, 1, 1) << Qt::GestureStarted << true
+            << 2.9999999999999996 << 0.0 << 2.9999999999999996 << 0.0 << "Started";
         // Coincident points have no direction at all.
         QTest::newRow("coincident") << handPlacement() << Qt::GestureStarted << true << notANumber << notANumber << notANumber << notANumber
                                     << "Started";
