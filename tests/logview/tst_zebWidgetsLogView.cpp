@@ -332,10 +332,14 @@ private slots:
         std::atomic<int> written{0};
         QList<QThread *> writers;
         for (int t = 0; t < 4; ++t) {
+            // Paced a little, so that a loaded machine's GUI thread is not
+            // buried under millions of lines while a view is shown.
             writers << QThread::create([&stop, &written] {
-                while (!stop.load()) {
+                for (int n = 1; !stop.load(); ++n) {
                     zebLogInfo() << "still logging";
                     ++written;
+                    if (n % 100 == 0)
+                        QThread::msleep(1);
                 }
             });
             writers.last()->start();
