@@ -23,7 +23,7 @@ if [[ "${1:-}" == --cluster ]]; then
     exit
 fi
 
-step "Logging to the console and a size-limited, rotating file" "$bin/zebDemo"
+step "Logging to the console and a size-limited, rotating file" "$bin/zebDemo" --logfile console
 step "Plug-ins of an example concept, created by key" "$bin/zebConceptDemo" --logfile console
 if [[ -x $bin/zebDistributedDemo ]]; then
     step "A sum computed on qthread ranks and reduced" "$bin/zebDistributedDemo" --logfile console

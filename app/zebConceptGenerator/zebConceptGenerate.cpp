@@ -118,7 +118,7 @@ QMap<QString, QString> derived(const QMap<QString, QString> &map)
 }
 
 // One pass, so a value that holds a key's text is written as it stands.
-QString fill(const QString &text, const QMap<QString, QString> &keys)
+QString fillText(const QString &text, const QMap<QString, QString> &keys)
 {
     static const QRegularExpression placeholder(QStringLiteral("\\$\\{[A-Z_]+\\}"));
     QString out;
@@ -136,6 +136,22 @@ QString fill(const QString &text, const QMap<QString, QString> &keys)
     }
     out += text.midRef(last);
     return out;
+}
+
+// A template line that holds nothing but placeholders goes when they are all
+// empty, so switched-off includes and macros leave no blank lines behind.
+QString fill(const QString &text, const QMap<QString, QString> &keys)
+{
+    static const QRegularExpression onlyPlaceholders(QStringLiteral("^\\s*(\\$\\{[A-Z_]+\\}\\s*)+$"));
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    QStringList out;
+    for (const QString &line : lines) {
+        const QString filled = fillText(line, keys);
+        if (onlyPlaceholders.match(line).hasMatch() && filled.trimmed().isEmpty())
+            continue;
+        out << filled;
+    }
+    return out.join(QLatin1Char('\n'));
 }
 
 // Names that end up in file names and in the generated CMake scripts: each

@@ -18,6 +18,17 @@ void deployPlugins(const QString &appBundlePath, DeploymentInfo deploymentInfo, 
 
 namespace {
 
+// Copies one plug-in into its destination folder and strips the copy; false
+// when nothing was copied (it is already there, or the copy failed).
+bool copyPlugin(const QString &sourcePath, const QString &destinationFolder, const QString &destinationPath)
+{
+    QDir().mkpath(destinationFolder);
+    if (!copyFilePrintStatus(sourcePath, destinationPath))
+        return false;
+    runStrip(destinationPath);
+    return true;
+}
+
 bool deployed(const DeploymentInfo &info, const char *framework)
 {
     return info.deployedFrameworks.contains(QLatin1String(framework));
@@ -57,13 +68,9 @@ void deployPluginDirectory(const ApplicationBundleInfo &appBundleInfo, const QSt
             && excluded(pluginSourcePath, pluginName, deploymentInfo, useDebugLibs))
             continue;
 
-        QDir().mkpath(pluginDestinationPath);
-        const QString sourcePath = pluginSourcePath + QLatin1Char('/') + pluginName;
         const QString destinationPath = pluginDestinationPath + QLatin1Char('/') + pluginName;
-        if (!copyFilePrintStatus(sourcePath, destinationPath))
+        if (!copyPlugin(pluginSourcePath + QLatin1Char('/') + pluginName, pluginDestinationPath, destinationPath))
             continue;
-
-        runStrip(destinationPath);
         if (pluginName.contains(QLatin1String("libphonon_qt7")))
             changeInstallName(QStringLiteral("/System/Library/Frameworks/CoreVideo.framework/Versions/A/CoreVideo"),
                               QStringLiteral("/System/Library/Frameworks/QuartzCore.framework/Versions/A/QuartzCore"),
@@ -142,12 +149,9 @@ void deployZebPluginDirectory(const QString &appBundlePath, const DeploymentInfo
     const QDir source(pluginSourcePath);
     const QStringList plugins = source.entryList(QStringList() << QStringLiteral("*.dylib"));
     for (const QString &pluginName : plugins) {
-        QDir().mkpath(pluginDestinationPath);
-        const QString sourcePath = pluginSourcePath + QLatin1Char('/') + pluginName;
         const QString destinationPath = pluginDestinationPath + QLatin1Char('/') + pluginName;
-        if (!copyFilePrintStatus(sourcePath, destinationPath))
+        if (!copyPlugin(pluginSourcePath + QLatin1Char('/') + pluginName, pluginDestinationPath, destinationPath))
             continue;
-        runStrip(destinationPath);
         const QList<FrameworkInfo> frameworks = getQtFrameworks(destinationPath, false);
         deployQtFrameworks(frameworks, appBundlePath, destinationPath, false);
     }

@@ -8,10 +8,18 @@
 // shows on a command line. The listening address is the "-listen" option, else
 // the setting "server/listen_address" of the distributed settings, else every
 // local address.
+//
+// The server records its process id and the jobs it submitted per port in the
+// user's data folder ("zeb/servers/server-PORT.json", readable by the user
+// only); a server started again on the same port ends the recorded one and
+// takes over its jobs, so a deployment can replace a server left over from an
+// earlier run whose secret is gone.
 
 #include <zebDistributedController.h>
 #include <zebDistributedDeployment.h>
+#include <zebDistributedResourceManager.h>
 #include <zebDistributedServerDaemon.h>
+#include <zebDistributedServerState.h>
 #include <zebLog.h>
 
 #include <QCoreApplication>
@@ -152,9 +160,29 @@ int main(int argc, char **argv)
     }
 
     const quint16 port = options.portGiven ? options.port : zebDistributedController::defaultPort();
+    // A server left on this port by an earlier deployment (its controller and
+    // secret gone) is this user's own: end it and take over its jobs, so the
+    // port is free and those jobs can still be deleted.
+    QStringList adopted;
+    if (port != 0) {
+        zebDistributedServerState earlier(port);
+        if (earlier.load()) {
+            adopted = earlier.jobs();
+            if (!earlier.endRecordedServer())
+                std::cerr << "zebDistributedServer: the earlier server " << earlier.pid() << " does not end"
+                          << std::endl;
+        }
+    }
     zebDistributedServerDaemon daemon(address, port);
     daemon.setSecret(secret);
     daemon.setManager(options.type);
+    zebDistributedResourceManager *manager = daemon.manager();
+    manager->adoptSubmittedJobs(adopted);
+    zebDistributedServerState record(daemon.serverPort());
+    record.save(QCoreApplication::applicationPid(), manager->submittedJobs());
+    QObject::connect(manager, &zebDistributedResourceManager::submittedJobsChanged, manager, [&record, manager] {
+        record.save(QCoreApplication::applicationPid(), manager->submittedJobs());
+    });
 
     // Jobs inherit the server's environment: that is how they find the server
     // and prove they belong to this deployment.
@@ -173,5 +201,8 @@ int main(int argc, char **argv)
 
     printLine(QByteArray(zebDistributedDeployment::listeningLine) + address.toString().toUtf8() + ' '
               + QByteArray::number(daemon.serverPort()));
-    return app.exec();
+    const int status = app.exec();
+    // No server runs on the port any more; its jobs stay known.
+    record.save(0, manager->submittedJobs());
+    return status;
 }

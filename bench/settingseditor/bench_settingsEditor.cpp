@@ -56,14 +56,19 @@ void BM_Refresh(benchmark::State &state)
 }
 BENCHMARK(BM_Refresh)->Unit(benchmark::kMillisecond);
 
+// Out of line, so a profiler can count its instructions per call.
+Q_NEVER_INLINE void readKeysAndValues(QSettings &settings)
+{
+    const QStringList keys = settings.allKeys();
+    for (const QString &key : keys)
+        benchmark::DoNotOptimize(settings.value(key));
+}
+
 void BM_ReadKeysAndValues(benchmark::State &state)
 {
     QSettings settings(storeFile(), QSettings::IniFormat);
-    for (auto _ : state) {
-        const QStringList keys = settings.allKeys();
-        for (const QString &key : keys)
-            benchmark::DoNotOptimize(settings.value(key));
-    }
+    for (auto _ : state)
+        readKeysAndValues(settings);
 }
 BENCHMARK(BM_ReadKeysAndValues)->Unit(benchmark::kMillisecond);
 

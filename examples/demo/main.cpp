@@ -1,26 +1,63 @@
-// The demonstration of the toolkit's main road. For now: logging at every
-// level to the console and to a size-limited, rotating log file.
+// The demonstration of the toolkit's first road: a program that starts like
+// every toolkit program (the standard options, settings and log destination
+// of zebCoreApplication), then logs at every level to the console and to a
+// size-limited, rotating log file in a folder of its own, which goes with it.
+#include <zebCoreApplication.h>
 #include <zebLog.h>
 
-#include <QCoreApplication>
+#include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
 
+static void show(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::printf("%s: none\n", qPrintable(QDir::toNativeSeparators(path)));
+        return;
+    }
+    const QByteArray text = file.readAll();
+    std::printf("%s (%d lines):\n%s", qPrintable(QFileInfo(path).fileName()), int(text.count('\n')),
+                text.constData());
+}
+
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("zebDemo"));
+    zebCoreApplication app(argc, argv);
+    app.setOrganizationName(QStringLiteral("velko"));
+    app.setApplicationName(QStringLiteral("zebDemo"));
+    app.setApplicationVersion(QStringLiteral("1.0.0"));
+    const QCommandLineOption sizeOption(QStringLiteral("rotate-at"),
+                                        QStringLiteral("size in bytes at which the demo's own log file rotates"),
+                                        QStringLiteral("bytes"), QStringLiteral("512"));
+    app.parser()->addOption(sizeOption);
+    // Help, version and unknown options end the program here, as in every
+    // toolkit program.
+    app.initialize();
 
+    bool ok = false;
+    const qint64 rotateAt = app.parser()->value(sizeOption).toLongLong(&ok);
+    if (!ok || rotateAt <= 0) {
+        std::fprintf(stderr, "zebDemo: --rotate-at takes a positive number of bytes\n");
+        return 2;
+    }
+
+    // The demo's own file lives in a temporary folder, removed at exit.
     QTemporaryDir dir;
-    dir.setAutoRemove(false);
-    const QString logFile = QDir(dir.path()).filePath(QStringLiteral("zebDemo.log"));
+    if (!dir.isValid()) {
+        std::fprintf(stderr, "zebDemo: no temporary folder: %s\n", qPrintable(dir.errorString()));
+        return 1;
+    }
+    const QString logFile = dir.filePath(QStringLiteral("zebDemo.log"));
 
     zebLogger &logger = zebLogger::instance();
     logger.setLevel(zebLog::Trace);
     logger.attachConsole();
-    logger.attachFile(logFile, 512);
+    logger.attachFile(logFile, rotateAt);
 
     zebLogTrace() << "trace line" << 1;
     zebLogDebug() << "debug line" << 2;
@@ -31,6 +68,8 @@ int main(int argc, char **argv)
         zebLogInfo() << "filling the log file, line" << i;
 
     logger.detachFile(logFile);
-    std::printf("log file: %s (rotated copy: %s.old)\n", qPrintable(logFile), qPrintable(logFile));
+    std::printf("\nThe rotating log file kept two generations of at most %lld bytes:\n", rotateAt);
+    show(logFile + QStringLiteral(".old"));
+    show(logFile);
     return 0;
 }

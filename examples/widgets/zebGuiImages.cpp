@@ -104,7 +104,7 @@ int main(int argc, char **argv)
         {"notification/images/next.png", arrow(true)},
         {"notification/images/previous.png", arrow(false)},
         {"notification/images/close.png", cross()},
-        {"controls/images/grip.png", grip()},
+        {"controls/images/zebAnchoredBar-grip.png", grip()},
         {"about/pixmaps/zeb.png", logo()},
     };
     for (const auto &entry : images) {

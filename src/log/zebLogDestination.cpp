@@ -28,6 +28,9 @@ public:
     // Bytes in the open file: kept here so that a line costs one write, not
     // a stat and a write. Only this destination appends to its file.
     qint64 size = 0;
+    // Whether the standard error already says that lines are lost; said
+    // again only after the file took lines once more.
+    bool failureReported = false;
 
     bool open()
     {
@@ -38,7 +41,21 @@ public:
             return true;
         }
         qDebug() << "Unable to open" << file.fileName() << "for writing";
+        reportFailure();
         return false;
+    }
+
+    // A log that cannot be written must not lose its lines unseen: the
+    // standard error, which needs no file, says so once.
+    void reportFailure()
+    {
+        if (failureReported)
+            return;
+        failureReported = true;
+        const QByteArray text = "zebLog: cannot write the log file " + QFile::encodeName(file.fileName()) + ": "
+            + file.errorString().toLocal8Bit() + "; its lines are lost\n";
+        std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
+        std::fflush(stderr);
     }
 
     qint64 currentSize() const
@@ -83,14 +100,20 @@ void zebLogDestinationFile::write(const QString &line)
         }
         d->open();
     }
-    if (!d->file.isOpen())
+    if (!d->file.isOpen()) {
+        d->reportFailure();
         return;
+    }
     // The text stream's default encoding is the locale's; lines end in '\n'.
     QByteArray bytes = line.toLocal8Bit();
     bytes.append('\n');
     const qint64 written = d->file.write(bytes);
     if (written > 0)
         d->size += written;
+    if (written == bytes.size())
+        d->failureReported = false;
+    else
+        d->reportFailure();
 }
 
 QString zebLogPath(QCoreApplication *)

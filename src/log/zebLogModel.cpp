@@ -6,12 +6,20 @@
 #include <QThread>
 
 #include <algorithm>
+#include <mutex>
 
 class zebLogModelPrivate
 {
 public:
     QStringList lines;
+    // Lines handed over by other threads, not yet appended.
+    std::mutex queuedMutex;
+    QStringList queued;
 };
+
+// A batch is appended in one go; a larger backlog is split over several
+// event-loop turns so that the model's thread stays responsive.
+static const int batchLines = 4096;
 
 zebLogModel::zebLogModel(QObject *parent) : QAbstractListModel(parent), d(new zebLogModelPrivate)
 {
@@ -29,6 +37,44 @@ void zebLogModel::append(const QString &line)
     const int row = d->lines.size();
     beginInsertRows(QModelIndex(), row, row);
     d->lines.append(line);
+    endInsertRows();
+}
+
+void zebLogModel::enqueue(const QString &line)
+{
+    bool first;
+    {
+        std::lock_guard<std::mutex> lock(d->queuedMutex);
+        first = d->queued.isEmpty();
+        d->queued.append(line);
+    }
+    // One call waits in the event queue for the whole backlog. A model
+    // destroyed before it runs takes the call with it.
+    if (first)
+        QMetaObject::invokeMethod(this, [this] { appendQueued(); }, Qt::QueuedConnection);
+}
+
+void zebLogModel::appendQueued()
+{
+    QStringList batch;
+    bool more;
+    {
+        std::lock_guard<std::mutex> lock(d->queuedMutex);
+        if (d->queued.size() <= batchLines) {
+            batch.swap(d->queued);
+        } else {
+            batch = d->queued.mid(0, batchLines);
+            d->queued.erase(d->queued.begin(), d->queued.begin() + batchLines);
+        }
+        more = !d->queued.isEmpty();
+    }
+    if (more)
+        QMetaObject::invokeMethod(this, [this] { appendQueued(); }, Qt::QueuedConnection);
+    if (batch.isEmpty())
+        return;
+    const int row = d->lines.size();
+    beginInsertRows(QModelIndex(), row, row + batch.size() - 1);
+    d->lines.append(batch);
     endInsertRows();
 }
 
@@ -137,11 +183,12 @@ zebLogDestinationModel::~zebLogDestinationModel()
 
 void zebLogDestinationModel::write(const QString &line)
 {
-    // Only the model's own thread touches the model; other threads hand the
-    // line over through its event queue. The logger's lock keeps the model
-    // alive during this call, since the model detaches under it.
+    // Only the model's own thread touches the model's rows; other threads
+    // hand the line over through its event queue, in batches. The logger's
+    // lock keeps the model alive during this call, since the model detaches
+    // under it.
     if (QThread::currentThread() == d->model->thread())
         d->model->append(line);
     else
-        QMetaObject::invokeMethod(d->model, "append", Qt::QueuedConnection, Q_ARG(QString, line));
+        d->model->enqueue(line);
 }

@@ -6,9 +6,12 @@
 #include <QStringList>
 
 class zebLogModelPrivate;
+class zebLogDestinationModel;
 
 // A flat, editable and sortable list of log lines, one per row. Destroying an
-// attached model detaches it from the logger first.
+// attached model detaches it from the logger first. Lines logged on other
+// threads are gathered and arrive together, as one insertion per turn of the
+// model's event loop.
 class ZEBLOG_EXPORT zebLogModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -30,5 +33,11 @@ public slots:
     void append(const QString &line);
 
 private:
+    // From any thread: keeps the line for the next batch.
+    void enqueue(const QString &line);
+    // On the model's thread: appends what was gathered since the last batch.
+    void appendQueued();
+
+    friend class zebLogDestinationModel;
     zebLogModelPrivate *d;
 };

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <type_traits>
@@ -30,7 +31,16 @@ public:
 
     zebMatrix() = default;
     zebMatrix(unsigned int rows, unsigned int columns) { allocate(rows, columns); }
-    zebMatrix(const zebMatrix &other) { copyFrom(other); }
+    zebMatrix(const zebMatrix &other)
+    {
+        try {
+            copyFrom(other);
+        } catch (...) {
+            // A throwing element copy: no constructed object, nothing kept.
+            release();
+            throw;
+        }
+    }
     virtual ~zebMatrix() { release(); }
 
     // An allocated target keeps its own dimensions; only the overlap of the
@@ -72,9 +82,9 @@ public:
     // The operators below work on the overlap of the two operands: elements
     // of the receiver outside it keep their values, and an empty operand
     // leaves the receiver as it is.
-    zebMatrix operator+(const zebMatrix &other) const { return combined(*this, other, Add); }
-    zebMatrix operator-(const zebMatrix &other) const { return combined(*this, other, Subtract); }
-    zebMatrix operator*(const T &scalar) const { return scaled(*this, scalar); }
+    zebMatrix operator+(const zebMatrix &other) const { return zebMatrix(*this, other, Add); }
+    zebMatrix operator-(const zebMatrix &other) const { return zebMatrix(*this, other, Subtract); }
+    zebMatrix operator*(const T &scalar) const { return zebMatrix(*this, scalar, Scale); }
 
     zebMatrix &operator+=(const zebMatrix &other) { combineInPlace(other, Add); return *this; }
     zebMatrix &operator-=(const zebMatrix &other) { combineInPlace(other, Subtract); return *this; }
@@ -106,22 +116,63 @@ protected:
 
     QString typeName(const QString &pattern) const { return QString(pattern).arg(QString(typeid(T).name())); }
 
-    // One copy per result: the receiver is copied straight into the returned
-    // object (named return value) and changed there.
-    template <typename Result>
-    static Result combined(const Result &receiver, const zebMatrix &other, Operation operation)
+    enum ScaleTag { Scale };
+
+    // The results of the operators: one copy of the receiver, made straight
+    // in the returned object (guaranteed elision) and, for plain numbers of
+    // operands of one shape, computed in the same pass.
+    zebMatrix(const zebMatrix &receiver, const zebMatrix &other, Operation operation)
     {
-        Result result(receiver);
-        result.combineInPlace(other, operation);
-        return result;
+        if (receiver.storageMode == NoStorage)
+            return;
+        allocateStorage(receiver.rowCount, receiver.columnCount, false);
+        if constexpr (std::is_trivial<T>::value) {
+            if (receiver.sameContiguousShape(other)) {
+                const quint32 count = rowCount * columnCount;
+                T *target = rowPointers[0];
+                const T *left = receiver.rowPointers[0];
+                const T *right = other.rowPointers[0];
+                if (operation == Add) {
+                    for (quint32 k = 0; k < count; ++k)
+                        target[k] = left[k] + right[k];
+                } else {
+                    for (quint32 k = 0; k < count; ++k)
+                        target[k] = left[k] - right[k];
+                }
+                return;
+            }
+        }
+        try {
+            assignOverlap(receiver);
+            combineInPlace(other, operation);
+        } catch (...) {
+            release();
+            throw;
+        }
     }
 
-    template <typename Result>
-    static Result scaled(const Result &receiver, const T &scalar)
+    zebMatrix(const zebMatrix &receiver, const T &scalar, ScaleTag)
     {
-        Result result(receiver);
-        result.scaleInPlace(scalar);
-        return result;
+        if (receiver.storageMode == NoStorage)
+            return;
+        allocateStorage(receiver.rowCount, receiver.columnCount, false);
+        if constexpr (std::is_trivial<T>::value) {
+            if (receiver.storageMode == OwnsElements) {
+                const quint32 count = rowCount * columnCount;
+                T *target = rowPointers[0];
+                const T *source = receiver.rowPointers[0];
+                for (quint32 k = 0; k < count; ++k)
+                    target[k] = scalar * source[k];
+                return;
+            }
+        }
+        try {
+            assignOverlap(receiver);
+            scaleInPlace(scalar);
+        } catch (...) {
+            release();
+            throw;
+        }
     }
 
     void combineInPlace(const zebMatrix &other, Operation operation)
@@ -173,11 +224,7 @@ protected:
     void assignOverlap(const zebMatrix &other)
     {
         if (sameContiguousShape(other)) {
-            const quint32 count = rowCount * columnCount;
-            T *target = rowPointers[0];
-            const T *source = other.rowPointers[0];
-            for (quint32 k = 0; k < count; ++k)
-                target[k] = source[k];
+            copyElements(rowPointers[0], other.rowPointers[0], rowCount * columnCount);
             return;
         }
         const quint32 rows = qMin(rowCount, other.rowCount);
@@ -190,6 +237,32 @@ protected:
         }
     }
 
+    static void copyElements(T *target, const T *source, quint32 count)
+    {
+        if constexpr (std::is_trivially_copyable<T>::value) {
+            // Vectors and quaternions: a few moves, not a library call, all
+            // loads before the stores (the blocks could overlap as far as
+            // the compiler knows).
+            if (count == 3) {
+                const T a = source[0], b = source[1], c = source[2];
+                target[0] = a;
+                target[1] = b;
+                target[2] = c;
+            } else if (count == 4) {
+                const T a = source[0], b = source[1], c = source[2], d = source[3];
+                target[0] = a;
+                target[1] = b;
+                target[2] = c;
+                target[3] = d;
+            } else if (count) {
+                std::memmove(target, source, size_t(count) * sizeof(T));
+            }
+        } else {
+            for (quint32 k = 0; k < count; ++k)
+                target[k] = source[k];
+        }
+    }
+
     void copyFrom(const zebMatrix &other)
     {
         if (other.storageMode == NoStorage)
@@ -197,6 +270,12 @@ protected:
         // Every element is overwritten at once, so plain numbers need no
         // zero fill first.
         allocateStorage(other.rowCount, other.columnCount, false);
+        if constexpr (std::is_trivially_copyable<T>::value) {
+            if (other.storageMode == OwnsElements) {
+                copyElements(rowPointers[0], other.rowPointers[0], rowCount * columnCount);
+                return;
+            }
+        }
         assignOverlap(other);
     }
 
@@ -215,13 +294,22 @@ protected:
             throw std::bad_alloc();
         T **pointers = allocateRowPointers(rows);
         T *block;
-        try {
-            block = allocateElements(size_t(count), zeroFill);
-        } catch (...) {
-            // An element whose construction throws takes the ones already
-            // built and the block with it (array new); the matrix stays empty.
-            std::free(pointers);
-            throw;
+        if constexpr (std::is_trivial<T>::value) {
+            block = static_cast<T *>(zeroFill ? std::calloc(size_t(count), sizeof(T)) : std::malloc(size_t(count) * sizeof(T)));
+            if (!block) {
+                std::free(pointers);
+                throw std::bad_alloc();
+            }
+        } else {
+            try {
+                block = zeroFill ? new T[size_t(count)]() : new T[size_t(count)];
+            } catch (...) {
+                // An element whose construction throws takes the ones
+                // already built and the block with it (array new); the
+                // matrix stays empty.
+                std::free(pointers);
+                throw;
+            }
         }
         for (quint32 i = 0; i < rows; ++i)
             pointers[i] = block + quint32(i * columns);
@@ -239,18 +327,6 @@ protected:
         if (!memory)
             throw std::bad_alloc();
         return static_cast<T **>(memory);
-    }
-
-    static T *allocateElements(size_t count, bool zeroFill)
-    {
-        if constexpr (std::is_trivial<T>::value) {
-            void *memory = zeroFill ? std::calloc(count, sizeof(T)) : std::malloc(count * sizeof(T));
-            if (!memory)
-                throw std::bad_alloc();
-            return static_cast<T *>(memory);
-        } else {
-            return zeroFill ? new T[count]() : new T[count];
-        }
     }
 
     static void freeElements(T *elements)
@@ -300,9 +376,19 @@ public:
     T &operator()(unsigned int i) { return this->rowPointers[i][0]; }
     const T &operator()(unsigned int i) const { return this->rowPointers[i][0]; }
 
-    zebVector operator+(const zebVector &other) const { return this->combined(*this, other, zebMatrix<T>::Add); }
-    zebVector operator-(const zebVector &other) const { return this->combined(*this, other, zebMatrix<T>::Subtract); }
-    zebVector operator*(const T &scalar) const { return this->scaled(*this, scalar); }
+    zebVector operator+(const zebVector &other) const { return zebVector(*this, other, zebMatrix<T>::Add); }
+    zebVector operator-(const zebVector &other) const { return zebVector(*this, other, zebMatrix<T>::Subtract); }
+    zebVector operator*(const T &scalar) const { return zebVector(*this, scalar, zebMatrix<T>::Scale); }
+
+protected:
+    zebVector(const zebMatrix<T> &receiver, const zebMatrix<T> &other, typename zebMatrix<T>::Operation operation)
+        : zebMatrix<T>(receiver, other, operation)
+    {
+    }
+    zebVector(const zebMatrix<T> &receiver, const T &scalar, typename zebMatrix<T>::ScaleTag tag)
+        : zebMatrix<T>(receiver, scalar, tag)
+    {
+    }
 };
 
 // Three components x, y, z in elements 0, 1, 2. With T itself a
@@ -334,9 +420,19 @@ public:
     const T &y() const { return this->rowPointers[1][0]; }
     const T &z() const { return this->rowPointers[2][0]; }
 
-    zebVector3D operator+(const zebVector3D &other) const { return this->combined(*this, other, zebMatrix<T>::Add); }
-    zebVector3D operator-(const zebVector3D &other) const { return this->combined(*this, other, zebMatrix<T>::Subtract); }
-    zebVector3D operator*(const T &scalar) const { return this->scaled(*this, scalar); }
+    zebVector3D operator+(const zebVector3D &other) const { return zebVector3D(*this, other, zebMatrix<T>::Add); }
+    zebVector3D operator-(const zebVector3D &other) const { return zebVector3D(*this, other, zebMatrix<T>::Subtract); }
+    zebVector3D operator*(const T &scalar) const { return zebVector3D(*this, scalar, zebMatrix<T>::Scale); }
+
+protected:
+    zebVector3D(const zebMatrix<T> &receiver, const zebMatrix<T> &other, typename zebMatrix<T>::Operation operation)
+        : zebVector<T>(receiver, other, operation)
+    {
+    }
+    zebVector3D(const zebMatrix<T> &receiver, const T &scalar, typename zebMatrix<T>::ScaleTag tag)
+        : zebVector<T>(receiver, scalar, tag)
+    {
+    }
 };
 
 // A quaternion as four components in elements 0 to 3; (0, 0, 0, 1) is the
@@ -370,9 +466,19 @@ public:
     const T &z() const { return this->rowPointers[2][0]; }
     const T &w() const { return this->rowPointers[3][0]; }
 
-    zebQuaternion operator+(const zebQuaternion &other) const { return this->combined(*this, other, zebMatrix<T>::Add); }
-    zebQuaternion operator-(const zebQuaternion &other) const { return this->combined(*this, other, zebMatrix<T>::Subtract); }
-    zebQuaternion operator*(const T &scalar) const { return this->scaled(*this, scalar); }
+    zebQuaternion operator+(const zebQuaternion &other) const { return zebQuaternion(*this, other, zebMatrix<T>::Add); }
+    zebQuaternion operator-(const zebQuaternion &other) const { return zebQuaternion(*this, other, zebMatrix<T>::Subtract); }
+    zebQuaternion operator*(const T &scalar) const { return zebQuaternion(*this, scalar, zebMatrix<T>::Scale); }
+
+protected:
+    zebQuaternion(const zebMatrix<T> &receiver, const zebMatrix<T> &other, typename zebMatrix<T>::Operation operation)
+        : zebVector<T>(receiver, other, operation)
+    {
+    }
+    zebQuaternion(const zebMatrix<T> &receiver, const T &scalar, typename zebMatrix<T>::ScaleTag tag)
+        : zebVector<T>(receiver, scalar, tag)
+    {
+    }
 };
 
 // A square matrix of order n; the default order is 3, the only one the
@@ -390,9 +496,19 @@ public:
 
     unsigned int order() const { return this->rowCount; }
 
-    zebMatrixSquared operator+(const zebMatrixSquared &other) const { return this->combined(*this, other, zebMatrix<T>::Add); }
-    zebMatrixSquared operator-(const zebMatrixSquared &other) const { return this->combined(*this, other, zebMatrix<T>::Subtract); }
-    zebMatrixSquared operator*(const T &scalar) const { return this->scaled(*this, scalar); }
+    zebMatrixSquared operator+(const zebMatrixSquared &other) const { return zebMatrixSquared(*this, other, zebMatrix<T>::Add); }
+    zebMatrixSquared operator-(const zebMatrixSquared &other) const { return zebMatrixSquared(*this, other, zebMatrix<T>::Subtract); }
+    zebMatrixSquared operator*(const T &scalar) const { return zebMatrixSquared(*this, scalar, zebMatrix<T>::Scale); }
+
+protected:
+    zebMatrixSquared(const zebMatrix<T> &receiver, const zebMatrix<T> &other, typename zebMatrix<T>::Operation operation)
+        : zebMatrix<T>(receiver, other, operation)
+    {
+    }
+    zebMatrixSquared(const zebMatrix<T> &receiver, const T &scalar, typename zebMatrix<T>::ScaleTag tag)
+        : zebMatrix<T>(receiver, scalar, tag)
+    {
+    }
 };
 
 // Dot product over the rows both vectors have, summed in increasing order.
@@ -401,6 +517,12 @@ inline T dot(const zebVector<T> &a, const zebVector<T> &b)
 {
     const quint32 rows = qMin(a.rowCount, b.rowCount);
     T sum = T(0);
+    if (rows == 3) {
+        // Three components, the toolkit's case, without the loop.
+        T *const *p = a.rowPointers;
+        T *const *q = b.rowPointers;
+        return sum + p[0][0] * q[0][0] + p[1][0] * q[1][0] + p[2][0] * q[2][0];
+    }
     for (quint32 k = 0; k < rows; ++k)
         sum = sum + a.rowPointers[k][0] * b.rowPointers[k][0];
     return sum;
@@ -440,19 +562,28 @@ inline void multiply(const zebMatrix<T> &m, const zebVector<T> &x, zebVector<T> 
 {
     if (result.rowCount < 3)
         result.allocate(3, 1);
-    const quint32 rows = qMin(m.rowCount, 3u);
-    const quint32 columns = qMin(qMin(m.columnCount, x.rowCount), 3u);
     T values[3] = { T(0), T(0), T(0) };
-    for (quint32 i = 0; i < rows; ++i) {
-        const T *row = m.rowPointers[i];
-        T sum = T(0);
-        for (quint32 j = 0; j < columns; ++j)
-            sum = sum + row[j] * x.rowPointers[j][0];
-        values[i] = sum;
+    if (m.rowCount == 3 && m.columnCount == 3 && x.rowCount == 3) {
+        const T x0 = x.rowPointers[0][0], x1 = x.rowPointers[1][0], x2 = x.rowPointers[2][0];
+        for (quint32 i = 0; i < 3; ++i) {
+            const T *row = m.rowPointers[i];
+            values[i] = T(0) + row[0] * x0 + row[1] * x1 + row[2] * x2;
+        }
+    } else {
+        const quint32 rows = qMin(m.rowCount, 3u);
+        const quint32 columns = qMin(qMin(m.columnCount, x.rowCount), 3u);
+        for (quint32 i = 0; i < rows; ++i) {
+            const T *row = m.rowPointers[i];
+            T sum = T(0);
+            for (quint32 j = 0; j < columns; ++j)
+                sum = sum + row[j] * x.rowPointers[j][0];
+            values[i] = sum;
+        }
     }
-    result[0] = values[0];
-    result[1] = values[1];
-    result[2] = values[2];
+    T *const *out = result.rowPointers;
+    out[0][0] = values[0];
+    out[1][0] = values[1];
+    out[2][0] = values[2];
 }
 
 template <typename T>

@@ -34,10 +34,13 @@ public:
         return zebMetaTypeHandler<T *>::clone(t);
     }
 
+    // Makes target a copy of source where the types allow it; false, with a
+    // message, when they do not (no assignment operator, objects of different
+    // registered classes) or a pointer is null.
     template <typename T>
-    static void copy(T *source, T *target)
+    static bool copy(T *source, T *target)
     {
-        zebMetaTypeHandler<T *>::copy(source, target);
+        return zebMetaTypeHandler<T *>::copy(source, target);
     }
 
     static QVariant cloneContent(const QVariant &v);

@@ -6,7 +6,10 @@
 #include <QtCore/QObject>
 #include <QtCore/QVariant>
 
+#include <zebLog.h>
+
 #include <type_traits>
+#include <typeinfo>
 
 // Makes object variants, clones and copies objects by the static type or,
 // for QObject-derived classes, by the run-time class. Header-only, so that
@@ -48,16 +51,29 @@ public:
     // children, connections and guards would be lost): the copy goes through
     // the class's assignment operator, and only between objects of one
     // registered run-time class.
-    static void copy(T *source, T *target)
+    // False, with a message, when nothing could be copied.
+    static bool copy(T *source, T *target)
     {
-        if (!source || !target || source == target)
-            return;
+        if (!source || !target)
+            return false;
+        if (source == target)
+            return true;
         const int sourceId = QMetaType::type(source->metaObject()->className());
         const int targetId = QMetaType::type(target->metaObject()->className());
-        if (sourceId == QMetaType::UnknownType || sourceId != targetId)
-            return;
-        if constexpr (std::is_copy_assignable<T>::value)
+        if (sourceId == QMetaType::UnknownType || sourceId != targetId) {
+            zebLogWarn() << "zebMetaType::copy(T *, T *): cannot copy a" << source->metaObject()->className()
+                         << "onto a" << target->metaObject()->className()
+                         << "(only objects of one registered class are copied)";
+            return false;
+        }
+        if constexpr (std::is_copy_assignable<T>::value) {
             *target = *source;
+            return true;
+        } else {
+            zebLogWarn() << "zebMetaType::copy(T *, T *):" << source->metaObject()->className()
+                         << "has no assignment operator, nothing copied";
+            return false;
+        }
     }
 };
 
@@ -79,14 +95,19 @@ public:
         }
     }
 
-    static void copy(T *source, T *target)
+    // False, with a message, when nothing could be copied.
+    static bool copy(T *source, T *target)
     {
+        if (!source || !target)
+            return false;
         if constexpr (std::is_copy_assignable<T>::value) {
-            if (source && target && source != target)
+            if (source != target)
                 *target = *source;
+            return true;
         } else {
-            Q_UNUSED(source)
-            Q_UNUSED(target)
+            zebLogWarn() << "zebMetaType::copy(T *, T *):" << typeid(T).name()
+                         << "has no assignment operator, nothing copied";
+            return false;
         }
     }
 };

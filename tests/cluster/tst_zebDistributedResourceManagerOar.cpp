@@ -21,6 +21,7 @@ private slots:
     void submitFailures_data();
     void submitFailures();
     void applicationScript();
+    void endedJobLosesItsScript();
     void deljob();
     void status();
     void statusFailures_data();
@@ -138,6 +139,23 @@ void tst_zebDistributedResourceManagerOar::submitFailures()
         m_standIn->setHang("oarsub");
     zebDistributedResourceManagerOar manager;
     QCOMPARE(manager.submit(R"({"script":"job.sh"})"), result);
+}
+
+void tst_zebDistributedResourceManagerOar::endedJobLosesItsScript()
+{
+    zebDistributedResourceManagerOar manager;
+    QCOMPARE(manager.submit(R"({"application":"/opt/solver"})"), QString("4242"));
+    const QString script = m_standIn->arguments("oarsub").value(2);
+    QVERIFY(QFile::exists(script));
+    // The end of another job leaves it; the end of its own removes it, and the
+    // job stays known, so it can still be deleted.
+    manager.jobEnded(QStringLiteral("17"));
+    QVERIFY(QFile::exists(script));
+    manager.jobEnded(QStringLiteral("4242"));
+    QVERIFY(!QFile::exists(script));
+    QCOMPARE(manager.submittedJobs(), QStringList{"4242"});
+    QCOMPARE(manager.deljob("4242"), QString("OK"));
+    QVERIFY(manager.submittedJobs().isEmpty());
 }
 
 void tst_zebDistributedResourceManagerOar::applicationScript()

@@ -6,6 +6,7 @@
 #include <zebDeployFrameworkInfo.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -72,6 +73,23 @@ inline QStringList depsOf(const QString &path)
     for (const QJsonValue &v : readBinary(path).value(QStringLiteral("deps")).toArray())
         deps << v.toString();
     return deps;
+}
+
+// Every file below root as a relative path, sorted.
+inline QStringList filesBelow(const QString &root)
+{
+    QStringList files;
+    QDirIterator it(root, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(root).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+inline QByteArray contentsOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 inline bool writeText(const QString &path, const QByteArray &contents)

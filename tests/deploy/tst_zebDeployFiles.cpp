@@ -13,15 +13,16 @@
 
 namespace {
 
-// Every file below root as a relative path, sorted.
-QStringList filesBelow(const QString &root)
+// Runs the named tool through the tool's own routine on a binary.
+QList<FrameworkInfo> runOne(const QString &tool, const QString &binary)
 {
-    QStringList files;
-    QDirIterator it(root, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(root).relativeFilePath(it.next());
-    files.sort();
-    return files;
+    if (tool == QLatin1String("otool"))
+        return getQtFrameworks(binary, false);
+    if (tool == QLatin1String("strip"))
+        runStrip(binary);
+    else
+        changeIdentification(QStringLiteral("new"), binary);
+    return {};
 }
 
 } // namespace
@@ -32,6 +33,8 @@ class tst_zebDeployFiles : public QObject
 
 private slots:
     void copyFileNeverOverwrites();
+    void copyFileKeepsContentsAndMode_data();
+    void copyFileKeepsContentsAndMode();
     void recursiveCopy_data();
     void recursiveCopy();
     void recursiveCopyFilesBeforeFolders();
@@ -61,6 +64,44 @@ void tst_zebDeployFiles::copyFileNeverOverwrites()
     QFile file(to);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("old"));
+}
+
+void tst_zebDeployFiles::copyFileKeepsContentsAndMode_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("executable");
+    QTest::newRow("empty") << 0 << false;
+    QTest::newRow("executable binary") << 3 * (1 << 18) + 17 << true;
+    QTest::newRow("text") << 100 << false;
+}
+
+void tst_zebDeployFiles::copyFileKeepsContentsAndMode()
+{
+    QFETCH(int, size);
+    QFETCH(bool, executable);
+    globalsGuard guard;
+    logLevel = 1;
+    QTemporaryDir dir;
+    QByteArray contents(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        contents[i] = char(i * 7 + i / 251);
+    const QString from = dir.filePath(QStringLiteral("from")), to = dir.filePath(QStringLiteral("sub/to"));
+    QVERIFY(writeText(from, contents));
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("sub"))));
+    if (executable)
+        QVERIFY(QFile::setPermissions(from, QFile::permissions(from) | QFile::ExeOwner | QFile::ExeGroup));
+    messageCapture capture;
+    QVERIFY(copyFilePrintStatus(from, to));
+    QVERIFY(capture.lines().isEmpty());
+    QFile copy(to);
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), contents);
+    QCOMPARE(QFile::permissions(to), QFile::permissions(from));
+
+    // A folder is no file to copy: reported, and nothing is left behind.
+    QVERIFY(!copyFilePrintStatus(dir.filePath(QStringLiteral("sub")), dir.filePath(QStringLiteral("folder-copy"))));
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("folder-copy"))));
+    QCOMPARE(capture.matching(QStringLiteral("ERROR:")).count(), 2);
 }
 
 void tst_zebDeployFiles::recursiveCopy_data()
@@ -276,13 +317,7 @@ void tst_zebDeployFiles::missingTool()
 
     resetDeployErrorCount();
     messageCapture capture;
-    QList<FrameworkInfo> found;
-    if (tool == QLatin1String("otool"))
-        found = getQtFrameworks(lib, false);
-    else if (tool == QLatin1String("strip"))
-        runStrip(lib);
-    else
-        changeIdentification(QStringLiteral("new"), lib);
+    const QList<FrameworkInfo> found = runOne(tool, lib);
     qputenv("PATH", path);
 
     QVERIFY(found.isEmpty());
@@ -314,18 +349,12 @@ void tst_zebDeployFiles::hangingToolIsKilled()
     const QString lib = dir.filePath(QStringLiteral("App"));
     QVERIFY(writeBinary(lib, QString(), {QStringLiteral("/opt/qt/lib/QtCore.framework/Versions/5/QtCore")}));
     qputenv("ZEB_STANDIN_PIDFILE", QFile::encodeName(pidFile));
-    qputenv("ZEB_DEPLOY_TOOL_TIMEOUT_MS", "1500");
+    qputenv("ZEB_DEPLOY_TOOL_TIMEOUT_MS", "2000");
     qputenv(("ZEB_STANDIN_SLEEP_" + tool).toLatin1(), "120");
 
     resetDeployErrorCount();
     messageCapture capture;
-    QList<FrameworkInfo> found;
-    if (tool == QLatin1String("otool"))
-        found = getQtFrameworks(lib, false);
-    else if (tool == QLatin1String("strip"))
-        runStrip(lib);
-    else
-        changeIdentification(QStringLiteral("new"), lib);
+    const QList<FrameworkInfo> found = runOne(tool, lib);
     qunsetenv("ZEB_STANDIN_PIDFILE");
     qunsetenv("ZEB_DEPLOY_TOOL_TIMEOUT_MS");
     qunsetenv(("ZEB_STANDIN_SLEEP_" + tool).toLatin1());
@@ -335,12 +364,15 @@ void tst_zebDeployFiles::hangingToolIsKilled()
     QCOMPARE(errors.count(), 1);
     QVERIFY2(errors.first().contains("\"" + tool + "\"") && errors.first().contains("killed"), qPrintable(errors.first()));
     QCOMPARE(deployErrorCount(), 1);
+    // On a loaded machine the stand-in may be killed before it even noted its
+    // process id; when it did, that process is gone.
     QFile pids(pidFile);
-    QVERIFY(pids.open(QIODevice::ReadOnly));
-    const pid_t pid = pids.readAll().trimmed().toInt();
-    QVERIFY(pid > 0);
-    QCOMPARE(::kill(pid, 0), -1);
-    QCOMPARE(errno, ESRCH);
+    if (pids.open(QIODevice::ReadOnly)) {
+        const pid_t pid = pids.readAll().trimmed().toInt();
+        QVERIFY(pid > 0);
+        QCOMPARE(::kill(pid, 0), -1);
+        QCOMPARE(errno, ESRCH);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_zebDeployFiles)

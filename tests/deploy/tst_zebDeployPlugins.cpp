@@ -8,26 +8,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
-
-QStringList filesBelow(const QString &root)
-{
-    QStringList files;
-    QDirIterator it(root, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(root).relativeFilePath(it.next());
-    files.sort();
-    return files;
-}
-
-QByteArray contentsOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-} // namespace
-
 class tst_zebDeployPlugins : public QObject
 {
     Q_OBJECT
@@ -40,6 +20,8 @@ private slots:
     void pluginDependenciesAreDeployed();
     void secondRunReportsEveryCopy();
     void linkCycleInQtPlugins();
+    void phononBackend_data();
+    void phononBackend();
     void qtConf_data();
     void qtConf();
     void toolkitPluginsFlat();
@@ -174,6 +156,33 @@ void tst_zebDeployPlugins::linkCycleInQtPlugins()
     QCOMPARE(errors.count(), 1);
     QVERIFY2(errors.first().contains(link), qPrintable(errors.first()));
     QVERIFY(QFileInfo(plugIns() + "/platforms/libqcocoa.dylib").isFile());
+}
+
+void tst_zebDeployPlugins::phononBackend_data()
+{
+    QTest::addColumn<bool>("phononDeployed");
+    QTest::newRow("phonon deployed") << true;
+    QTest::newRow("phonon not deployed") << false;
+}
+
+// The QuickTime backend links CoreVideo, which it is pointed away from once copied.
+void tst_zebDeployPlugins::phononBackend()
+{
+    QFETCH(bool, phononDeployed);
+    const QString coreVideo = QStringLiteral("/System/Library/Frameworks/CoreVideo.framework/Versions/A/CoreVideo");
+    QVERIFY(writeBinary(m_tree->qt() + "/plugins/phonon_backend/libphonon_qt7.dylib", "libphonon_qt7.dylib",
+                        {coreVideo, m_tree->framework("QtCore")}));
+    QStringList deployed{"QtCore.framework"};
+    if (phononDeployed)
+        deployed << "phonon.framework";
+    messageCapture capture;
+    deployPlugins(m_tree->bundle(), info(deployed), false);
+    QVERIFY(capture.matching("ERROR:").isEmpty());
+    const QString copy = plugIns() + "/phonon_backend/libphonon_qt7.dylib";
+    QCOMPARE(QFileInfo::exists(copy), phononDeployed);
+    if (phononDeployed)
+        QCOMPARE(depsOf(copy), QStringList({"/System/Library/Frameworks/QuartzCore.framework/Versions/A/QuartzCore",
+                                            fixtureTree::deployed("QtCore")}));
 }
 
 void tst_zebDeployPlugins::qtConf_data()

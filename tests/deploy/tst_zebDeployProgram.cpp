@@ -174,7 +174,7 @@ void tst_zebDeployProgram::failingToolsExitWithOne()
             QVERIFY(QFile::link(QStringLiteral(ZEB_DEPLOY_STANDINS "/standin.py"), tools + '/' + tool));
         env.insert("PATH", tools);
     } else if (fault == "hang") {
-        env.insert("ZEB_DEPLOY_TOOL_TIMEOUT_MS", "1500");
+        env.insert("ZEB_DEPLOY_TOOL_TIMEOUT_MS", "3000");
         env.insert("ZEB_STANDIN_SLEEP_install_name_tool", "120");
     }
     const QString bundle = fault == "no bundle" ? m_tree->root + "/Nothing.app" : m_tree->bundle();

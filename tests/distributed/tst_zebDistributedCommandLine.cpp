@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 // Runs the probe program, a real distributed program, in a child process
 // with a home of its own.
 class tst_zebDistributedCommandLine : public QObject
@@ -22,7 +24,8 @@ class tst_zebDistributedCommandLine : public QObject
         QJsonObject state;
     };
 
-    Result run(const QStringList &arguments, const QMap<QString, QString> &environment = {})
+    Result run(const QStringList &arguments, const QMap<QString, QString> &environment = {},
+               const QStringList &prlimit = {})
     {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -34,7 +37,11 @@ class tst_zebDistributedCommandLine : public QObject
         for (auto it = environment.cbegin(); it != environment.cend(); ++it)
             env.insert(it.key(), it.value());
         process.setProcessEnvironment(env);
-        process.start(QStringLiteral(ZEB_PROBE), QStringList{"-logfile", "console"} + arguments);
+        const QStringList probe = QStringList{"-logfile", "console"} + arguments;
+        if (prlimit.isEmpty())
+            process.start(QStringLiteral(ZEB_PROBE), probe);
+        else
+            process.start(QStringLiteral("prlimit"), prlimit + QStringList{"--", QStringLiteral(ZEB_PROBE)} + probe);
         Result result;
         if (!process.waitForFinished(60000))
             return result;
@@ -154,6 +161,73 @@ private slots:
             QVERIFY2(!err.contains("ERROR"), qPrintable(err));
         else
             QVERIFY2(err.contains("ERROR") && err.contains(error), qPrintable(err));
+    }
+
+    // Files and counts a careless user hands over: each is refused with a
+    // message, and the program goes on with its defaults instead of hanging
+    // or aborting.
+    void carelessInput_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("pbs");
+        QTest::addColumn<int>("ranks");
+        QTest::addColumn<QString>("error");
+        const QString fifo = m_home.filePath("fifo");
+        QTest::newRow("settings a FIFO") << QStringList{"--settings", fifo} << QString() << 1
+                                         << fifo + " is not a regular file";
+        QTest::newRow("distributed settings a FIFO") << QStringList{"-distributed-settings", fifo} << QString() << 1
+                                                     << fifo + " is not a regular file";
+        QTest::newRow("settings a folder") << QStringList{"--settings", m_home.path()} << QString() << 1
+                                           << "is a folder";
+        QTest::newRow("node file a device") << QStringList() << QStringLiteral("/dev/zero") << 1
+                                            << "the node file /dev/zero is not a regular file";
+        QTest::newRow("node file a FIFO") << QStringList() << fifo << 1 << "is not a regular file";
+        QTest::newRow("more ranks than threads") << QStringList{"-np", "999999"} << QString() << 0
+                                                 << "999999 ranks are more than the";
+    }
+    void carelessInput()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, pbs);
+        QFETCH(int, ranks);
+        QFETCH(QString, error);
+        const QString fifo = m_home.filePath("fifo");
+        if (!QFileInfo::exists(fifo))
+            QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        QMap<QString, QString> environment;
+        if (!pbs.isEmpty())
+            environment.insert("PBS_NODEFILE", pbs);
+        const Result result = run(arguments, environment);
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.state.value("ranks").toInt(), ranks);
+        const QString err = QString::fromUtf8(result.err);
+        QVERIFY2(err.contains(error), qPrintable(err));
+    }
+
+    // A thousand ranks cost what their work needs: no table of every pair is
+    // made before two ranks talk.
+    void manyRanksStaySmall()
+    {
+        const Result result = run({"-np", "1000"});
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.state.value("ranks").toInt(), 1000);
+        const double peak = result.state.value("peakKiB").toDouble();
+        QVERIFY2(peak < 400 * 1024, qPrintable(QString::number(peak)));
+        qInfo("peak resident memory with 1000 ranks: %.0f MiB", peak / 1024);
+    }
+
+    // A rank thread the system cannot start is an error, not an abort.
+    void threadsThatCannotStart()
+    {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        QSKIP("the sanitizers reserve more address space than the limit leaves");
+#endif
+        // 1 GiB of address space holds the program, not 2000 thread stacks.
+        const Result result = run({"-np", "2000"}, {}, {"--as=1073741824"});
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.state.value("ranks").toInt(), 0);
+        QVERIFY2(QString::fromUtf8(result.err).contains("cannot start the threads of 2000 ranks"),
+                 result.err.constData());
     }
 };
 

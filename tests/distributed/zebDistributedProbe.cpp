@@ -14,6 +14,8 @@
 
 #include <cstdio>
 
+#include <sys/resource.h>
+
 class Counter : public QRunnable
 {
 public:
@@ -43,6 +45,9 @@ int main(int argc, char **argv)
         zebDistributed::unspawn();
     }
     out.insert("ranks", counter.ranks.loadRelaxed());
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    out.insert("peakKiB", double(usage.ru_maxrss));
     std::printf("%s\n", QJsonDocument(out).toJson(QJsonDocument::Compact).constData());
     delete app;
     return 0;

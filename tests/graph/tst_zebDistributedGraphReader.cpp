@@ -1,5 +1,6 @@
 #include <zebDistributedGraphReader.h>
 #include <zebDistributedGraphWriter.h>
+#include <zebIOCompressor.h>
 
 #include <QLocale>
 #include <QProcess>
@@ -8,6 +9,8 @@
 #include <QtTest>
 
 #include <vector>
+
+#include <sys/resource.h>
 
 using Ids = QVector<qlonglong>;
 using Reader = zebDistributedGraphReader;
@@ -37,6 +40,9 @@ private slots:
     void localeUntouched();
     void writerRoundTrip();
     void graphchkAcceptsOurFiles();
+    void hostileFiles_data();
+    void hostileFiles();
+    void droppedIdsAreCounted();
 };
 
 void tst_zebDistributedGraphReader::metis_data()
@@ -245,6 +251,112 @@ void tst_zebDistributedGraphReader::graphchkAcceptsOurFiles()
         const QString out = QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
         QVERIFY2(p.exitCode() == 0 && out.contains("The format of the graph is correct"), qPrintable(path + ": " + out));
     }
+}
+
+// Peak resident memory of this process so far, in KiB.
+static long peakKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Writes head, then filler repeated until the text holds inflated bytes, as a
+// gzip stream: a file of a few megabytes that inflates to far more.
+static bool writeBomb(const QString &path, const QByteArray &head, char filler, qint64 inflated)
+{
+    QFile file(path);
+    zebIOCompressor gzip(&file, 1, 1 << 20);
+    gzip.setStreamFormat(zebIOCompressor::GzipStream);
+    if (!gzip.open(QIODevice::WriteOnly) || gzip.write(head) != head.size())
+        return false;
+    const QByteArray block(1 << 20, filler);
+    for (qint64 written = head.size(); written < inflated; written += block.size()) {
+        if (gzip.write(block) != block.size())
+            return false;
+    }
+    gzip.close();
+    return file.error() == QFile::NoError;
+}
+
+void tst_zebDistributedGraphReader::hostileFiles_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<char>("filler");
+    QTest::addColumn<qint64>("inflated");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("error");
+
+    // A whole graph followed by 256 MiB of blank lines: read as it inflates,
+    // in the memory of the graph.
+    QTest::newRow("256 MiB of blank lines") << QByteArray("3 2\n2\n1 3\n2\n") << '\n' << (qint64(256) << 20)
+                                          << int(Reader::UndirectedMetis) << QString();
+    // A banner line that never ends, and a vertex line past any real one.
+    QTest::newRow("endless banner") << QByteArray("%%MatrixMarket matrix coordinate real general") << ' '
+                                    << (qint64(256) << 20) << int(Reader::MatrixMarketCoordinate)
+                                    << QStringLiteral("line 1: a line longer than 65536 bytes");
+    QTest::newRow("endless header") << QByteArray("3 2") << ' ' << (qint64(64) << 20) << int(Reader::UndirectedMetis)
+                                    << QStringLiteral("line 1: a line longer than 65536 bytes");
+    QTest::newRow("endless entry line") << QByteArray("%%MatrixMarket matrix coordinate real general\n2 2 2\n1 1 ")
+                                        << '0' << (qint64(64) << 20) << int(Reader::MatrixMarketCoordinate)
+                                        << QStringLiteral("line 3: a line longer than 65536 bytes");
+}
+
+void tst_zebDistributedGraphReader::hostileFiles()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(char, filler);
+    QFETCH(qint64, inflated);
+    QFETCH(int, format);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bomb.graph.gz"));
+    QVERIFY(writeBomb(path, head, filler, inflated));
+    QVERIFY(QFileInfo(path).size() < inflated / 64);
+
+    const long before = peakKiB();
+    Reader r;
+    if (!error.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(error)));
+    const bool ok = r.readFile(path, format, false);
+    QCOMPARE(ok, error.isEmpty());
+    if (ok) {
+        QCOMPARE(r.vertexCount(), 3LL);
+        QCOMPARE(ids(r.neighbours()), (Ids{1, 0, 2, 1}));
+    } else {
+        QVERIFY2(r.errorString().startsWith(path) && r.errorString().contains(error), qPrintable(r.errorString()));
+    }
+    const long grown = peakKiB() - before;
+    QVERIFY2(grown < 32 * 1024, qPrintable(QStringLiteral("%1 KiB more for %2 inflated bytes").arg(grown).arg(inflated)));
+}
+
+static QStringList caughtWarnings;
+
+void tst_zebDistributedGraphReader::droppedIdsAreCounted()
+{
+    // Vertex 1 lists its neighbour and four million ids out of range; each is
+    // an entry of the header's count, dropped with a warning.
+    const int bad = 4 * 1000 * 1000;
+    QByteArray text = "2 " + QByteArray::number(bad + 2) + "\n2";
+    text.reserve(text.size() + bad * 2 + 8);
+    for (int i = 0; i < bad; ++i)
+        text += " 9";
+    text += "\n1\n";
+    caughtWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &m) {
+        if (type == QtWarningMsg)
+            caughtWarnings << m;
+    });
+    Reader r;
+    const bool ok = parse(r, text, Reader::DirectedMetis);
+    qInstallMessageHandler(previous);
+    QVERIFY2(ok, qPrintable(r.errorString()));
+    QCOMPARE(ids(r.neighbours()), (Ids{1, 0}));
+    // The first few name their ids, one line counts the rest.
+    QCOMPARE(caughtWarnings.size(), 11);
+    QCOMPARE(caughtWarnings.filter(QStringLiteral("bad vertice id")).size(), 10);
+    QCOMPARE(caughtWarnings.last(),
+             QStringLiteral("zebDistributedGraphReader: %1 more bad vertex ids dropped in memory.graph").arg(bad - 10));
 }
 
 QTEST_GUILESS_MAIN(tst_zebDistributedGraphReader)

@@ -5,7 +5,12 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QtTest>
+
+#include <cstdio>
+
+#include <unistd.h>
 
 static QByteArray contents(const QString &path)
 {
@@ -90,6 +95,41 @@ private slots:
         // Rotation never moves something that is not a log file.
         QVERIFY(QFileInfo(dir.filePath("taken")).isDir());
         QVERIFY(!QFile::exists(dir.filePath("taken.old")));
+    }
+
+    // Lines that cannot be written are not lost unseen: the standard error
+    // says so once, however many lines follow.
+    void unwritableFileIsReportedOnce_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("folder in the file's place") << QStringLiteral("taken");
+        QTest::newRow("full disk") << QStringLiteral("/dev/full");
+    }
+    void unwritableFileIsReportedOnce()
+    {
+        QFETCH(QString, path);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("taken"));
+        const QString file = path.startsWith('/') ? path : dir.filePath(path);
+        if (!QFileInfo::exists(file))
+            QSKIP("no such device here");
+        QTemporaryFile captured;
+        QVERIFY(captured.open());
+        std::fflush(stderr);
+        const int saved = ::dup(2);
+        QVERIFY(::dup2(captured.handle(), 2) == 2);
+        {
+            zebLogDestinationFile destination(file, qint64(1) << 30);
+            for (int i = 0; i < 5; ++i)
+                destination.write(QStringLiteral("line %1").arg(i));
+        }
+        std::fflush(stderr);
+        ::dup2(saved, 2);
+        ::close(saved);
+        captured.seek(0);
+        const QByteArray text = captured.readAll();
+        QCOMPARE(text.count("zebLog: cannot write the log file " + QFile::encodeName(file)), 1);
+        QVERIFY(text.contains("its lines are lost"));
     }
 
     void defaultPath()

@@ -2,6 +2,8 @@
 #include <zebMetaContainerSequential.h>
 #include <zebMetaContainerSequentialPointer.h>
 #include <zebMetaType.h>
+#include <zebLog.h>
+#include <zebLogModel.h>
 
 #include <QtTest/QtTest>
 #include <QtWidgets/QWidget>
@@ -80,6 +82,17 @@ public:
     qlonglong size = 0;
 };
 
+// Registered by value (it can be copied into a new object) but not assignable.
+class Sealed : public Device
+{
+    Q_OBJECT
+public:
+    Sealed() = default;
+    Sealed(const Sealed &other) : Device() { serial = other.serial; }
+    Sealed &operator=(const Sealed &) = delete;
+    QString kind() const override { return QStringLiteral("sealed"); }
+};
+
 class Unrelated : public QObject
 {
     Q_OBJECT
@@ -135,6 +148,7 @@ private slots:
 void tst_zebMetaType::initTestCase()
 {
     qRegisterMetaType<Disk>("Disk");
+    qRegisterMetaType<Sealed>("Sealed");
     qRegisterMetaType<Shape>("Shape");
     qRegisterMetaType<Circle>("Circle");
     qRegisterMetaType<Disk *>();
@@ -277,19 +291,42 @@ void tst_zebMetaType::clone()
 
 void tst_zebMetaType::copy()
 {
+    zebLogModel log;
+    zebLogger::instance().attachModel(&log);
+    auto lines = [&log] {
+        QStringList out;
+        for (int i = 0; i < log.rowCount(); ++i)
+            out << log.index(i).data().toString();
+        return out;
+    };
+
+    // What cannot be copied says so, by its result and a message.
     Locked source;
     source.name = QStringLiteral("other");
     Locked target;
-    zebMetaType::copy(&source, &target);
+    QVERIFY(!zebMetaType::copy(&source, &target));
     QCOMPARE(target.name, QStringLiteral("dummy"));
     QCOMPARE(target.value, 3.14159);
+    QCOMPARE(lines().filter("has no assignment operator, nothing copied").size(), 1);
+
+    Sealed sealedSource;
+    sealedSource.serial = 4;
+    Sealed sealedTarget;
+    QVERIFY(!zebMetaType::copy(&sealedSource, &sealedTarget));
+    QCOMPARE(sealedTarget.serial, 0);
+    QCOMPARE(lines().filter("Sealed has no assignment operator").size(), 1);
+    Disk disk;
+    QVERIFY(!zebMetaType::copy(static_cast<Device *>(&sealedSource), static_cast<Device *>(&disk)));
+    QCOMPARE(lines().filter("cannot copy a Sealed onto a Disk").size(), 1);
+    QVERIFY(!zebMetaType::copy(static_cast<Disk *>(nullptr), &disk));
+    zebLogger::instance().detachModel(&log);
 
     Circle a;
     a.name = QStringLiteral("a");
     a.radius = 1;
     Circle b;
     b.radius = 9;
-    zebMetaType::copy(static_cast<Shape *>(&a), static_cast<Shape *>(&b));
+    QVERIFY(zebMetaType::copy(static_cast<Shape *>(&a), static_cast<Shape *>(&b)));
     QCOMPARE(b.name, QStringLiteral("a"));
     QCOMPARE(b.radius, 9.0);
     QVERIFY(!(a == b));
@@ -310,7 +347,7 @@ void tst_zebMetaType::copy()
     auto *to = new Disk;
     to->setParent(&parent);
     QPointer<Disk> guard(to);
-    zebMetaType::copy(&from, to);
+    QVERIFY(zebMetaType::copy(&from, to));
     QVERIFY(*to == from);
     QVERIFY(guard);
     QCOMPARE(to->parent(), &parent);

@@ -33,6 +33,7 @@ public:
         deleted << jobid;
         return deleteResult;
     }
+    void jobEnded(const QString &jobid) override { ended << jobid; }
 
     QByteArray document = "{\"version\": \"1.1\"}";
     QString submitResult = QStringLiteral("4711");
@@ -40,6 +41,7 @@ public:
     int statusCalls = 0;
     QStringList submitted;
     QStringList deleted;
+    QStringList ended;
 };
 
 class tst_zebDistributedServerDaemon : public QObject
@@ -257,6 +259,8 @@ void tst_zebDistributedServerDaemon::endJobReachesTheController()
     QCOMPARE(end->method(), zebDistributedMessage::ENDJOB);
     QCOMPARE(end->jobid(), QStringLiteral("5"));
     QVERIFY(job.quiet(50));
+    // The manager hears of it too (the OAR manager drops the job's wrapper script).
+    QCOMPARE(manager->ended, QStringList{"5"});
 }
 
 void tst_zebDistributedServerDaemon::dataRelays_data()

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QProcess>
 #include <QSettings>
+#include <QTcpServer>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -19,6 +21,7 @@ private slots:
     void refusesToStart_data();
     void refusesToStart();
     void secretFromStandardInput();
+    void replacesLeftoverServer();
 
 private:
     QProcess *start(const QStringList &arguments, const QString &secret);
@@ -38,6 +41,11 @@ QProcess *tst_zebDistributedServerProgram::start(const QStringList &arguments, c
     QProcess *server = new QProcess(this);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), config.filePath(QStringLiteral("data")));
+    // The OAR stand-ins of the fixtures answer for a batch system.
+    environment.insert(QStringLiteral("PATH"), QStringLiteral(ZEB_FIXTURES_DIR "/oar:")
+                                                   + environment.value(QStringLiteral("PATH")));
+    environment.insert(QStringLiteral("ZEB_STANDIN_DIR"), config.path());
     environment.remove(QStringLiteral("ZEB_SERVER_SECRET"));
     if (!secret.isEmpty())
         environment.insert(QStringLiteral("ZEB_SERVER_SECRET"), secret);
@@ -171,6 +179,58 @@ void tst_zebDistributedServerProgram::secretFromStandardInput()
     controller.write(zebDistributedMessage::STOP, QString(), -2);
     QVERIFY(server->waitForFinished(30000));
     QCOMPARE(server->exitCode(), 0);
+}
+
+void tst_zebDistributedServerProgram::replacesLeftoverServer()
+{
+    // A port that is free now, as the controller's default port would be.
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        port = probe.serverPort();
+    }
+    const QStringList arguments{"-nw", "-p", QString::number(port), "-listen", "127.0.0.1", "-type", "oar"};
+    QScopedPointer<QProcess> first(start(arguments, QStringLiteral("first-secret")));
+    QCOMPARE(listening(first.data()).second, port);
+    {
+        ServerTestPeer controller;
+        QVERIFY(controller.open(port));
+        controller.announce(QString(), -1, QStringLiteral("first-secret"));
+        controller.write(zebDistributedMessage::NEWJOB, QString(), 3, R"({"script":"job.sh"})");
+        auto reply = controller.next(30000);
+        QVERIFY(reply);
+        QCOMPARE(reply->method(), zebDistributedMessage::OKJOB);
+        QCOMPARE(reply->jobid(), QStringLiteral("4242"));
+    }
+    const QFileInfo record(config.filePath(QStringLiteral("data/zeb/servers/server-%1.json").arg(port)));
+    QVERIFY(record.exists());
+    QCOMPARE(record.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                                     | QFileDevice::WriteOther),
+             QFileDevice::Permissions());
+
+    // The first controller and its secret are gone; a new deployment on the
+    // same port ends the leftover server and still knows the job it submitted.
+    QScopedPointer<QProcess> second(start(arguments, QStringLiteral("second-secret")));
+    QCOMPARE(listening(second.data()).second, port);
+    QVERIFY(first->waitForFinished(10000));
+    ServerTestPeer controller;
+    QVERIFY(controller.open(port));
+    controller.announce(QString(), -1, QStringLiteral("second-secret"));
+    controller.write(zebDistributedMessage::DELJOB, QStringLiteral("4242"), -2);
+    auto deleted = controller.next(30000);
+    QVERIFY(deleted);
+    QCOMPARE(deleted->method(), zebDistributedMessage::OKDEL);
+    QFile args(config.filePath(QStringLiteral("oardel.args")));
+    QVERIFY(args.open(QIODevice::ReadOnly));
+    QCOMPARE(args.readAll(), QByteArray("4242", 5));
+    // A job it never submitted is still refused.
+    controller.write(zebDistributedMessage::DELJOB, QStringLiteral("17"), -2);
+    auto refused = controller.next(30000);
+    QVERIFY(refused);
+    QCOMPARE(refused->method(), zebDistributedMessage::ERRORDEL);
+    controller.write(zebDistributedMessage::STOP, QString(), -2);
+    QVERIFY(second->waitForFinished(30000));
 }
 
 QTEST_GUILESS_MAIN(tst_zebDistributedServerProgram)

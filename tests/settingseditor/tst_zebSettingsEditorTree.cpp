@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+
 // Another process: the test binary itself, started with "--child", changes
 // or reads the same settings file through its own QSettings.
 static QString encode(const QVariant &value)
@@ -276,6 +278,78 @@ private slots:
         QVERIFY(now.value(selected)->isSelected());
         QCOMPARE(tree.currentItem(), now.value(selected));
         QCOMPARE(tree.selectedItems().count(), 1);
+    }
+
+    // The tree lists what the store lists, level by level, in its order:
+    // names that sort around "/" ("a-b", "a.b", "a0"), upper and lower case,
+    // names both group and key, deep and many levels.
+    void matchesStoreListing()
+    {
+        QByteArray ini("[General]\n");
+        const QStringList names{"a", "a-b", "a.b", "a0", "B", "b", "_", "z"};
+        QStringList keys;
+        for (const QString &first : names) {
+            keys << first;
+            for (const QString &second : names) {
+                keys << first + "/" + second;
+                for (int i = 0; i < 3; ++i)
+                    keys << first + "/" + second + "/k" + QString::number(i) + "/leaf";
+            }
+        }
+        for (const QString &key : keys) {
+            QString iniKey = key;
+            ini += iniKey.replace('/', '\\').toUtf8() + "=" + QByteArray::number(qHash(key) % 1000) + "\n";
+        }
+        const QString file = iniFile("listing", ini);
+        QSettings reference(file, QSettings::IniFormat);
+        QCOMPARE(reference.allKeys().size(), keys.size());
+        QStringList expected;
+        std::function<void(const QString &)> walk = [&](const QString &path) {
+            const QStringList keys = reference.childKeys();
+            for (const QString &group : reference.childGroups()) {
+                QString line = path + group + "/";
+                if (keys.contains(group))
+                    line += "=QString:" + reference.value(group).toString();
+                expected << line;
+                reference.beginGroup(group);
+                walk(path + group + "/");
+                reference.endGroup();
+            }
+            for (const QString &key : keys) {
+                if (!reference.childGroups().contains(key))
+                    expected << path + key + "=QString:" + reference.value(key).toString();
+            }
+        };
+        walk(QString());
+
+        Tree tree;
+        tree.setSettingsObject(new QSettings(file, QSettings::IniFormat));
+        QCOMPARE(dump(&tree), expected);
+    }
+
+    // A refresh of an unchanged store changes no item; a caller's change of
+    // an item is undone by the next refresh.
+    void refreshOfUnchangedStore()
+    {
+        const QString file = iniFile("unchanged", "[General]\ng=5\nz=@Point(1 2)\n[g]\na=1\n");
+        Tree tree;
+        tree.setSettingsObject(new QSettings(file, QSettings::IniFormat));
+        const QStringList shown = dump(&tree);
+        int changes = 0;
+        connect(tree.model(), &QAbstractItemModel::dataChanged, [&] { ++changes; });
+        tree.refresh();
+        tree.maybeRefresh();
+        QCOMPARE(changes, 0);
+        QCOMPARE(dump(&tree), shown);
+
+        QTreeWidgetItem *z = itemsByPath(&tree).value("z");
+        z->setText(1, "tampered");
+        z->setText(2, "tampered");
+        z->setIcon(0, QIcon());
+        tree.refresh();
+        QCOMPARE(dump(&tree), shown);
+        QVERIFY(!z->icon(0).isNull());
+        QCOMPARE(readInChild(file, "z"), QVariant(QPoint(1, 2)));
     }
 
     // Values as another process stored them: the INI format keeps the

@@ -82,6 +82,12 @@ class tst_zebFlowLayout : public QObject
         layout.addItem(new QSpacerItem(10, 40, QSizePolicy::Minimum, QSizePolicy::Minimum));
         QCOMPARE(layout.minimumSize(), QSize(38, 48));
         QCOMPARE(layout.sizeHint(), QSize(38, 48));
+        // The answer for a width follows the items added since.
+        QCOMPARE(layout.heightForWidth(100), 8 + 40);
+        delete layout.takeAt(1);
+        QCOMPARE(layout.heightForWidth(100), 8 + 5);
+        layout.setContentsMargins(0, 0, 0, 0);
+        QCOMPARE(layout.heightForWidth(100), 5);
     }
 
     template <class T>

@@ -4,6 +4,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <dlfcn.h>
+
 static bool uniform(const QImage &image)
 {
     const QRgb first = image.pixel(0, 0);
@@ -19,6 +21,14 @@ class tst_zebSwitch : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // Mesa unloads its software driver when the display closes; kept
+        // mapped, the driver's own leaks at exit stay attributable (and
+        // suppressible) in sanitizer runs.
+        dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_LAZY | RTLD_NODELETE);
+    }
+
     void defaults()
     {
         zebSwitch toggle;

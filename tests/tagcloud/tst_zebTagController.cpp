@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QStringListModel>
+#include <QTextCursor>
+#include <QTextDocument>
 
 using Counted = QPair<QString, int>;
 
@@ -225,7 +227,33 @@ class tst_zebTagController : public QObject
         QCOMPARE(modes.at(1).at(0).toBool(), false);
     }
 
+    // A click on a cloud tag adds the tag's own text as a filter; the cloud,
+    // re-rendered inside the click, stays on show.
+    template <class T>
+    void cloudClickFilters()
+    {
+        Screen<T> screen;
+        screen.cloud.resize(300, 100);
+        screen.controller.addItem(QStringLiteral("A"), QString(), {QStringLiteral("Physics")});
+        screen.controller.addItem(QStringLiteral("B"), QString(), {QStringLiteral("maths")});
+        screen.cloud.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen.cloud));
+        QTextCursor found = screen.cloud.document()->find(QStringLiteral("Physics"));
+        QVERIFY(!found.isNull());
+        QTextCursor at(screen.cloud.document());
+        at.setPosition(found.selectionStart() + 1);
+        const QRect rect = screen.cloud.cursorRect(at);
+        QTest::mouseClick(screen.cloud.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(rect.x() - 2, rect.center().y()));
+        QCOMPARE(listed<T>(screen.view), QStringList{"A"});
+        QCOMPARE(chips<T>(screen.scope), QList<Counted>{Counted("Physics", 1)});
+        QVERIFY(screen.cloud.toPlainText().contains(QStringLiteral("Physics")));
+        QVERIFY(screen.cloud.toPlainText().contains(QStringLiteral("maths")));
+    }
+
 private slots:
+    void cloudClickFilters_data() { ZEB_GENERATIONS_DATA(); }
+    void cloudClickFilters() { ZEB_RUN(cloudClickFilters); }
+
     void initTestCase() { qRegisterMetaType<QList<Counted>>(); }
 
     void filters_data()

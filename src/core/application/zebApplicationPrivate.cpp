@@ -1,4 +1,5 @@
 #include "zebApplicationPrivate.h"
+#include "zebCoreSettings.h"
 
 #include <zebLog.h>
 
@@ -14,6 +15,8 @@ namespace {
 
 // Default log file limit: 1 GB.
 constexpr qint64 defaultLogFileMax = qint64(1) << 30;
+// Larger than any settings file a person writes.
+constexpr qint64 maximumSettingsFileSize = qint64(64) << 20;
 
 } // namespace
 
@@ -80,9 +83,18 @@ void zebApplicationPrivate::initialize()
     parser->process(arguments);
 
     delete settings;
-    if (parser->isSet(settingsOption))
-        settings = new QSettings(parser->value(settingsOption), QSettings::IniFormat);
-    else
+    settings = nullptr;
+    // A settings file must be one: a FIFO would block start-up, a device never end.
+    QString badSettings;
+    if (parser->isSet(settingsOption)) {
+        const QString file = parser->value(settingsOption);
+        QString reason;
+        if (zebIsUsableInputFile(file, maximumSettingsFileSize, &reason))
+            settings = new QSettings(file, QSettings::IniFormat);
+        else
+            badSettings = file + QStringLiteral(" is ") + reason;
+    }
+    if (!settings)
         settings = new QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
 
     QString level = QStringLiteral("info");
@@ -120,6 +132,10 @@ void zebApplicationPrivate::initialize()
     if (withoutApplication)
         zebLogWarn() << "void zebApplicationPrivate::initialize()"
                      << "no Qt application: command line not read, using the default options";
+    if (!badSettings.isEmpty())
+        zebLogWarn() << "void zebApplicationPrivate::initialize()"
+                     << qPrintable(QStringLiteral("settings file refused: ") + badSettings)
+                     << "- using the application's default settings";
     if (!badMax.isNull())
         zebLogWarn() << "void zebApplicationPrivate::initialize()" << "logfilemax is not a size in MB:" << badMax
                      << "- using the default of" << (defaultLogFileMax >> 20) << "MB";

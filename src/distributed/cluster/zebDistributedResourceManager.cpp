@@ -22,6 +22,28 @@ QString zebDistributedResourceManager::wrapperScriptName()
     return QStringLiteral("zebDistributedServerScript");
 }
 
+QStringList zebDistributedResourceManager::submittedJobs() const
+{
+    QStringList jobs(m_submitted.cbegin(), m_submitted.cend());
+    jobs.sort();
+    return jobs;
+}
+
+void zebDistributedResourceManager::adoptSubmittedJobs(const QStringList &jobs)
+{
+    const int before = m_submitted.size();
+    for (const QString &job : jobs) {
+        if (!job.isEmpty())
+            m_submitted.insert(job);
+    }
+    if (m_submitted.size() != before)
+        emit submittedJobsChanged();
+}
+
+void zebDistributedResourceManager::jobEnded(const QString &)
+{
+}
+
 bool zebDistributedResourceManager::parseSubmitDocument(const QString &input, QVariantMap *document)
 {
     const QJsonDocument json = QJsonDocument::fromJson(input.toUtf8());
@@ -108,6 +130,7 @@ bool zebDistributedResourceManager::acceptJobId(const QString &jobid, const char
         return false;
     }
     m_submitted.insert(jobid);
+    emit submittedJobsChanged();
     return true;
 }
 
@@ -126,5 +149,6 @@ bool zebDistributedResourceManager::deleteSubmittedJob(const QString &program, c
         return false;
     zebLogDebug() << command.output();
     m_submitted.remove(jobid);
+    emit submittedJobsChanged();
     return true;
 }

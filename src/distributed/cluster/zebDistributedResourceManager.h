@@ -32,6 +32,20 @@ public:
     // Base name of the wrapper scripts written for an "application".
     static QString wrapperScriptName();
 
+    // The jobs this manager submitted and has not deleted, the only ones
+    // deljob() deletes. A server that replaces an earlier one on the same
+    // port adopts that one's jobs, so they can still be deleted.
+    QStringList submittedJobs() const;
+    void adoptSubmittedJobs(const QStringList &jobs);
+
+    // Called when a job's processes reported its end: a manager may drop
+    // what it kept for the job (the OAR manager its wrapper script).
+    virtual void jobEnded(const QString &jobid);
+
+signals:
+    // The set of submitted jobs changed (a submission or a deletion).
+    void submittedJobsChanged();
+
 protected:
     // The submit document as a variant map; false (after a warning) when input
     // is not a JSON object.

@@ -169,6 +169,13 @@ QString zebDistributedResourceManagerOar::deljob(QString jobid)
     return QStringLiteral("OK");
 }
 
+void zebDistributedResourceManagerOar::jobEnded(const QString &jobid)
+{
+    const QString script = d->scripts.take(jobid);
+    if (!script.isEmpty())
+        QFile::remove(script);
+}
+
 QByteArray zebDistributedResourceManagerOar::statusDocument(const QByteArray &oarstatOutput,
                                                            const QByteArray &oarnodesOutput)
 {

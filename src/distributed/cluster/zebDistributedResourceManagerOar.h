@@ -17,6 +17,8 @@ public:
     QByteArray status() override;
     QString submit(QString input) override;
     QString deljob(QString jobid) override;
+    // Removes the wrapper script of an ended job.
+    void jobEnded(const QString &jobid) override;
 
     // The status document built from the JSON reports of "oarstat -fJ" and
     // "oarnodes -J"; empty when either is not a JSON object.

@@ -259,6 +259,8 @@ bool zebDistributedServerDaemonPrivate::handle(QTcpSocket *socket)
     }
     case zebDistributedMessage::ENDJOB:
         zebLogDebug() << "Job ended " << message.jobid();
+        if (manager)
+            manager->jobEnded(message.jobid());
         if (QTcpSocket *control = controller())
             message.send(control);
         break;

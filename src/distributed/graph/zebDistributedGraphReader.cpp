@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <memory>
 #include <numeric>
 
 namespace {
@@ -28,32 +29,142 @@ inline bool isSpace(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
 }
 
-// Walks the lines of a buffer; numbers count from 1 for messages.
-class LineCursor
+// Lines far longer than any real graph file holds are refused rather than
+// buffered: a Matrix Market line holds a few numbers, a METIS line one
+// vertex's neighbours.
+constexpr qint64 maxMatrixMarketLine = 64 * 1024;
+constexpr qint64 maxMetisLine = qint64(256) << 20;
+
+// Walks the lines of a graph text, without their line feeds; numbers count
+// from 1 for messages. A line stays valid until the next call of next().
+class LineSource
 {
 public:
-    LineCursor(const char *data, qlonglong size) : m_pos(data), m_end(data + size) {}
+    virtual ~LineSource() = default;
+    // False at the end of the text, or when it cannot be read on (error()).
+    virtual bool next(Line &line) = 0;
+    qlonglong number() const { return m_number; }
+    const QString &error() const { return m_error; }
+    void setMaximumLine(qint64 bytes) { m_maxLine = bytes; }
 
-    bool next(Line &line)
+protected:
+    bool tooLong(qint64 length)
     {
-        if (m_pos >= m_end)
+        if (length <= m_maxLine)
             return false;
-        const char *nl = static_cast<const char *>(std::memchr(m_pos, '\n', size_t(m_end - m_pos)));
-        const char *stop = nl ? nl : m_end;
-        line.begin = m_pos;
-        line.end = stop;
-        m_pos = nl ? nl + 1 : m_end;
-        ++m_number;
+        m_error = QStringLiteral("a line longer than %1 bytes").arg(m_maxLine);
         return true;
     }
 
-    bool atEnd() const { return m_pos >= m_end; }
-    qlonglong number() const { return m_number; }
+    qlonglong m_number = 0;
+    qint64 m_maxLine = maxMetisLine;
+    QString m_error;
+};
+
+// The lines of a buffer in memory.
+class MemoryLines : public LineSource
+{
+public:
+    MemoryLines(const char *data, qlonglong size) : m_pos(data), m_end(data + size) {}
+
+    bool next(Line &line) override
+    {
+        if (m_pos >= m_end || !m_error.isEmpty())
+            return false;
+        const char *nl = static_cast<const char *>(std::memchr(m_pos, '\n', size_t(m_end - m_pos)));
+        const char *stop = nl ? nl : m_end;
+        ++m_number;
+        if (tooLong(stop - m_pos))
+            return false;
+        line.begin = m_pos;
+        line.end = stop;
+        m_pos = nl ? nl + 1 : m_end;
+        return true;
+    }
 
 private:
     const char *m_pos;
     const char *m_end;
-    qlonglong m_number = 0;
+};
+
+// The lines of a device, read (and inflated, for a compressing device) a
+// block at a time: memory follows the longest line, not the whole text.
+class DeviceLines : public LineSource
+{
+public:
+    explicit DeviceLines(QIODevice *device) : m_device(device) {}
+
+    bool next(Line &line) override
+    {
+        if (!m_error.isEmpty())
+            return false;
+        for (;;) {
+            const char *base = m_buffer.data();
+            if (const void *nl = std::memchr(base + m_scan, '\n', size_t(m_end - m_scan))) {
+                const qint64 stop = static_cast<const char *>(nl) - base;
+                ++m_number;
+                if (tooLong(stop - m_begin))
+                    return false;
+                line.begin = base + m_begin;
+                line.end = base + stop;
+                m_begin = m_scan = stop + 1;
+                return true;
+            }
+            m_scan = m_end;
+            if (m_atEnd) {
+                if (m_begin >= m_end)
+                    return false;
+                ++m_number;
+                if (tooLong(m_end - m_begin))
+                    return false;
+                line.begin = base + m_begin;
+                line.end = base + m_end;
+                m_begin = m_scan = m_end;
+                return true;
+            }
+            if (tooLong(m_end - m_begin)) {
+                ++m_number;
+                return false;
+            }
+            if (!fill())
+                return false;
+        }
+    }
+
+private:
+    // Moves the unfinished line to the front and reads the next block.
+    bool fill()
+    {
+        constexpr qint64 block = 1 << 20;
+        const qint64 kept = m_end - m_begin;
+        if (m_begin > 0) {
+            std::memmove(m_buffer.data(), m_buffer.data() + m_begin, size_t(kept));
+            m_scan -= m_begin;
+            m_begin = 0;
+            m_end = kept;
+        }
+        if (qint64(m_buffer.size()) < kept + block) {
+            // Double for long lines, but never far past the longest line allowed.
+            const qint64 doubled = std::min(qint64(m_buffer.size()) * 2, m_maxLine + block + 1);
+            m_buffer.resize(size_t(std::max(kept + block, doubled)));
+        }
+        const qint64 got = m_device->read(m_buffer.data() + m_end, qint64(m_buffer.size()) - m_end);
+        if (got < 0) {
+            m_error = QStringLiteral("cannot read: %1").arg(m_device->errorString());
+            return false;
+        }
+        if (got == 0)
+            m_atEnd = true;
+        m_end += got;
+        return true;
+    }
+
+    QIODevice *m_device;
+    std::vector<char> m_buffer = std::vector<char>(1);
+    qint64 m_begin = 0;
+    qint64 m_scan = 0;
+    qint64 m_end = 0;
+    bool m_atEnd = false;
 };
 
 inline Line trimmed(Line l)
@@ -68,6 +179,8 @@ inline Line trimmed(Line l)
 // The line up to a NUL byte, as the header of a text file is read.
 inline Line beforeNul(Line l)
 {
+    if (l.begin == l.end)
+        return l;
     if (const void *z = std::memchr(l.begin, '\0', size_t(l.end - l.begin)))
         l.end = static_cast<const char *>(z);
     return l;
@@ -135,21 +248,31 @@ public:
     // so a hostile header cannot ask for an absurd allocation.
     static qlonglong bounded(qlonglong announced, qlonglong size) { return std::max<qlonglong>(0, std::min(announced, size + 1)); }
 
-    bool parseMetis(const char *data, qlonglong size, bool directed);
-    bool parseMatrixMarket(const char *data, qlonglong size, bool withValues);
+    // size bounds the reservations: the input's size, or an estimate of it.
+    bool parseMetis(LineSource &lines, qlonglong size, bool directed);
+    bool parseMatrixMarket(LineSource &lines, qlonglong size, bool withValues);
+    bool parse(LineSource &lines, qlonglong size, int format, bool withValues);
+    // The reason the text ended early, if it did.
+    bool sourceFailed(const LineSource &lines)
+    {
+        return !lines.error().isEmpty() && !fail(lines.number(), lines.error());
+    }
 };
 
-bool zebDistributedGraphReaderPrivate::parseMetis(const char *data, qlonglong size, bool directed)
+bool zebDistributedGraphReaderPrivate::parseMetis(LineSource &lines, qlonglong size, bool directed)
 {
     zebLogTrace() << "reading metis file header";
-    LineCursor lines(data, size);
-    Line line{data, data};
+    // Comments and the header are short lines; vertex lines may be long.
+    lines.setMaximumLine(maxMatrixMarketLine);
+    Line line{nullptr, nullptr};
     // Comment lines may come before the header.
     do {
         if (!lines.next(line))
             break;
         line = trimmed(beforeNul(line));
     } while (!line.empty() && line.first() == '%');
+    if (sourceFailed(lines))
+        return false;
 
     const char *pos = line.begin;
     Line tok;
@@ -171,6 +294,7 @@ bool zebDistributedGraphReaderPrivate::parseMetis(const char *data, qlonglong si
     if (n > (qlonglong(1) << 48) || m > (qlonglong(1) << 48))
         return fail(lines.number(), QStringLiteral("graph size out of range"));
     const qlonglong e = directed ? m : 2 * m;
+    lines.setMaximumLine(maxMetisLine);
 
     vertexCount = n;
     offsets.clear();
@@ -181,6 +305,10 @@ bool zebDistributedGraphReaderPrivate::parseMetis(const char *data, qlonglong si
 
     qlonglong v = 0;
     qlonglong fields = 0;
+    // Ids out of range are warned about and dropped; past the first few, they
+    // are only counted, and one line says how many.
+    constexpr qlonglong maxDropWarnings = 10;
+    qlonglong dropped = 0;
     while (lines.next(line)) {
         line = trimmed(line);
         if (!line.empty() && (line.first() == '%' || line.first() == '#'))
@@ -199,14 +327,20 @@ bool zebDistributedGraphReaderPrivate::parseMetis(const char *data, qlonglong si
             ++fields;
             if (fields > e)
                 return fail(lines.number(), QStringLiteral("more neighbour entries than the %1 the header announces").arg(e));
-            if (id >= 1 && id <= n)
+            if (id >= 1 && id <= n) {
                 neighbours.push_back(id - 1);
-            else
+            } else if (++dropped <= maxDropWarnings) {
                 qWarning() << "bad vertice id in graph for edge" << id << v;
+            }
         }
         offsets.push_back(qlonglong(neighbours.size()));
         ++v;
     }
+    if (dropped > maxDropWarnings)
+        qWarning().noquote() << QStringLiteral("zebDistributedGraphReader: %1 more bad vertex ids dropped in %2")
+                                    .arg(dropped - maxDropWarnings).arg(name);
+    if (sourceFailed(lines))
+        return false;
     if (v < n)
         return fail(lines.number(), QStringLiteral("the header announces %1 vertices, the file holds %2").arg(n).arg(v));
     if (fields != e)
@@ -214,12 +348,16 @@ bool zebDistributedGraphReaderPrivate::parseMetis(const char *data, qlonglong si
     return true;
 }
 
-bool zebDistributedGraphReaderPrivate::parseMatrixMarket(const char *data, qlonglong size, bool withValues)
+bool zebDistributedGraphReaderPrivate::parseMatrixMarket(LineSource &lines, qlonglong size, bool withValues)
 {
     zebLogTrace() << "reading matrix market file header";
-    LineCursor lines(data, size);
-    Line line{data, data};
-    lines.next(line);
+    lines.setMaximumLine(maxMatrixMarketLine);
+    Line line{nullptr, nullptr};
+    if (!lines.next(line)) {
+        if (sourceFailed(lines))
+            return false;
+        line = Line{nullptr, nullptr};
+    }
     line = beforeNul(line);
     const QStringList words = text(line).split(QLatin1Char(' '));
     if (words.size() < 5 || words.at(1) != QLatin1String("matrix") || words.at(2) != QLatin1String("coordinate")) {
@@ -257,6 +395,8 @@ bool zebDistributedGraphReaderPrivate::parseMatrixMarket(const char *data, qlong
             return fail(lines.number(), QStringLiteral("size out of range"));
         sized = true;
     }
+    if (sourceFailed(lines))
+        return false;
     if (!sized)
         return fail(lines.number(), QStringLiteral("no size line"));
 
@@ -321,6 +461,8 @@ bool zebDistributedGraphReaderPrivate::parseMatrixMarket(const char *data, qlong
         }
         row.emplace_back(j - 1, value);
     }
+    if (sourceFailed(lines))
+        return false;
     if (entries != e)
         return fail(lines.number(), QStringLiteral("the header announces %1 entries, the file holds %2").arg(e).arg(entries));
     if (entries == 0 || current != n - 1)
@@ -358,31 +500,25 @@ bool zebDistributedGraphReader::readFile(const QString &filename, int format, bo
         return d->fail(0, QStringLiteral("no such file"));
     }
     QFile file(filename);
-    QIODevice *device = &file;
-    if (QFileInfo(filename).suffix() == QLatin1String("gz")) {
-        device = new zebIOCompressor(&file, 6, 65500);
-        if (!device->open(QIODevice::ReadOnly))
-            return d->fail(0, QStringLiteral("cannot open"));
-    } else if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly))
         return d->fail(0, QStringLiteral("cannot open: %1").arg(file.errorString()));
+    // The text is parsed as it is read and inflated, so a compressed file that
+    // inflates to far more than its graph never sits in memory whole.
+    std::unique_ptr<zebIOCompressor> inflater;
+    QIODevice *device = &file;
+    qlonglong size = file.size();
+    if (QFileInfo(filename).suffix() == QLatin1String("gz")) {
+        inflater.reset(new zebIOCompressor(&file, 6, 65500));
+        if (!inflater->open(QIODevice::ReadOnly))
+            return d->fail(0, QStringLiteral("cannot open"));
+        device = inflater.get();
+        // Reservations follow a generous estimate of the inflated size.
+        size = size > (qlonglong(1) << 56) ? size : size * 8;
     }
-    QByteArray content;
-    if (device == &file) {
-        content = file.readAll();
-    } else {
-        constexpr qint64 chunk = 1 << 20;
-        qint64 got = 0;
-        do {
-            const int before = content.size();
-            content.resize(before + int(chunk));
-            got = device->read(content.data() + before, chunk);
-            content.resize(before + int(std::max<qint64>(got, 0)));
-        } while (got > 0);
-        if (got < 0)
-            return d->fail(0, QStringLiteral("cannot decompress: %1").arg(device->errorString()));
-    }
+    DeviceLines lines(device);
+    const bool ok = d->parse(lines, size, format, withValues);
     device->close();
-    return parse(content.constData(), content.size(), format, withValues, filename);
+    return ok;
 }
 
 bool zebDistributedGraphReader::parse(const char *data, qlonglong size, int format, bool withValues, const QString &name)
@@ -390,24 +526,38 @@ bool zebDistributedGraphReader::parse(const char *data, qlonglong size, int form
     const QString keep = name;
     clear();
     d->name = keep;
+    MemoryLines lines(data, size);
+    return d->parse(lines, size, format, withValues);
+}
+
+bool zebDistributedGraphReaderPrivate::parse(LineSource &lines, qlonglong size, int format, bool withValues)
+{
     bool ok = false;
     switch (format) {
-    case UndirectedMetis:
-    case DirectedMetis:
-        ok = d->parseMetis(data, size, format == DirectedMetis);
+    case zebDistributedGraphReader::UndirectedMetis:
+    case zebDistributedGraphReader::DirectedMetis:
+        ok = parseMetis(lines, size, format == zebDistributedGraphReader::DirectedMetis);
         break;
-    case MatrixMarketCoordinate:
-        ok = d->parseMatrixMarket(data, size, withValues);
+    case zebDistributedGraphReader::MatrixMarketCoordinate:
+        ok = parseMatrixMarket(lines, size, withValues);
         break;
     default:
         zebLogError() << "format unknown";
-        d->fail(0, QStringLiteral("format %1 unknown").arg(format));
+        fail(0, QStringLiteral("format %1 unknown").arg(format));
         break;
     }
     if (!ok) {
-        const QString error = d->error;
-        clear();
-        d->error = error;
+        const QString kept = error;
+        vertexCount = 0;
+        offsets.clear();
+        neighbours.clear();
+        values.clear();
+        integerValues = false;
+        // Give the memory of a refused graph back.
+        offsets.shrink_to_fit();
+        neighbours.shrink_to_fit();
+        values.shrink_to_fit();
+        error = kept;
     }
     return ok;
 }

@@ -9,6 +9,8 @@
 
 #include <zebLog.h>
 
+#include <QFile>
+
 #include <QVector>
 #include <QtDebug>
 
@@ -16,6 +18,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
+#include <system_error>
+
+#include <sys/resource.h>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -307,19 +312,27 @@ public:
             thread.join();
     }
 
-    // Runs job(0) .. job(count - 1), each on a pool thread of its own.
-    void run(int count, std::function<void(int)> job)
+    // Runs job(0) .. job(count - 1), each on a pool thread of its own; false,
+    // and nothing runs, when the system cannot start that many threads
+    // (*error says why).
+    bool run(int count, std::function<void(int)> job, QString *error)
     {
         std::lock_guard<std::mutex> locker(mutex);
         while (int(threads.size()) < count) {
             const int index = int(threads.size());
-            threads.emplace_back([this, index] { work(index); });
+            try {
+                threads.emplace_back([this, index] { work(index); });
+            } catch (const std::system_error &failure) {
+                *error = QString::fromLocal8Bit(failure.what());
+                return false;
+            }
         }
         this->job = std::move(job);
         jobCount = count;
         remaining = count;
         ++generation;
         start.notify_all();
+        return true;
     }
 
     void waitForDone()
@@ -366,6 +379,8 @@ private:
 class qthDistributedCommunicatorPrivate
 {
 public:
+    ~qthDistributedCommunicatorPrivate() { freeChannels(); }
+
     bool validRank(int rank) const { return rank >= 0 && rank < rankCount.load(std::memory_order_relaxed); }
     void resizeRanks(int n);
     void deliver(int target, qthDistributedLocalMessage *message);
@@ -374,10 +389,22 @@ public:
     qlonglong receiveBytes(int me, int source, int tag, void *data, qlonglong bytes);
     void recycle(int me, qthDistributedLocalMessage *message);
 
+    // A pair's channel is made when the pair first talks, so ranks that never
+    // talk to each other cost nothing: memory follows the traffic, not the
+    // square of the rank count.
     Channel &channel(int source, int target)
     {
-        return channels[size_t(source) * size_t(rankCount.load(std::memory_order_relaxed)) + size_t(target)];
+        std::atomic<Channel *> *row = channelRows[size_t(source)].load(std::memory_order_acquire);
+        if (Q_UNLIKELY(!row))
+            row = makeRow(source);
+        Channel *c = row[target].load(std::memory_order_acquire);
+        if (Q_UNLIKELY(!c))
+            c = makeChannel(row[size_t(target)]);
+        return *c;
     }
+    std::atomic<Channel *> *makeRow(int source);
+    static Channel *makeChannel(std::atomic<Channel *> &slot);
+    void freeChannels();
     // False when the channel is full; the caller holds its send lock.
     static bool sendToChannel(Channel &c, const void *data, qlonglong bytes, int tag, quint64 order);
     // Moves what the channel holds to its pending list; receive lock held.
@@ -392,7 +419,8 @@ public:
         Channel *channel;
     };
     Found find(int me, int source, int tag);
-    std::unique_ptr<Channel[]> channels;
+    std::unique_ptr<std::atomic<std::atomic<Channel *> *>[]> channelRows;
+    int channelRanks = 0;
 
     std::atomic<int> rankCount{1};
     std::vector<std::unique_ptr<RankQueue>> ranks;
@@ -469,17 +497,57 @@ void qthDistributedCommunicatorPrivate::resizeRanks(int n)
     for (int i = 0; i < n; ++i)
         ranks.emplace_back(new RankQueue);
     published.reset(new CollectiveSlot[size_t(n)]);
-    channels.reset(new Channel[size_t(n) * size_t(n)]);
+    freeChannels();
+    channelRows.reset(new std::atomic<std::atomic<Channel *> *>[size_t(n)]());
+    channelRanks = n;
+    // Each rank makes its table of the others' progress at its first inline
+    // collective, on its own thread.
     inlined.reset(new InlineSlot[size_t(n)]);
-    for (int i = 0; i < n; ++i)
-        // Rank r's entry is element r + 8: eight spare elements on either
-        // side keep other allocations off the block's cache lines.
-        inlined[size_t(i)].known.reset(new quint64[size_t(n) + 16]());
+}
+
+std::atomic<Channel *> *qthDistributedCommunicatorPrivate::makeRow(int source)
+{
+    std::atomic<Channel *> *made = new std::atomic<Channel *>[size_t(channelRanks)]();
+    std::atomic<Channel *> *expected = nullptr;
+    if (channelRows[size_t(source)].compare_exchange_strong(expected, made, std::memory_order_acq_rel))
+        return made;
+    delete[] made;
+    return expected;
+}
+
+Channel *qthDistributedCommunicatorPrivate::makeChannel(std::atomic<Channel *> &slot)
+{
+    Channel *made = new Channel;
+    Channel *expected = nullptr;
+    if (slot.compare_exchange_strong(expected, made, std::memory_order_acq_rel))
+        return made;
+    delete made;
+    return expected;
+}
+
+void qthDistributedCommunicatorPrivate::freeChannels()
+{
+    if (!channelRows)
+        return;
+    for (int source = 0; source < channelRanks; ++source) {
+        std::atomic<Channel *> *row = channelRows[size_t(source)].load(std::memory_order_relaxed);
+        if (!row)
+            continue;
+        for (int target = 0; target < channelRanks; ++target)
+            delete row[target].load(std::memory_order_relaxed);
+        delete[] row;
+    }
+    channelRows.reset();
+    channelRanks = 0;
 }
 
 void qthDistributedCommunicatorPrivate::publishInline(int me, int n, quint64 number, const void *data, qlonglong bytes)
 {
     InlineSlot &own = inlined[size_t(me)];
+    if (Q_UNLIKELY(!own.known))
+        // Rank r's entry is element r + 8: eight spare elements on either
+        // side keep other allocations off the block's cache lines.
+        own.known.reset(new quint64[size_t(n) + 16]());
     const int b = int(number % InlineSlot::Depth);
     const quint64 previous = own.lastFill[b];
     if (previous > 0) {
@@ -507,7 +575,10 @@ const void *qthDistributedCommunicatorPrivate::inlineData(int me, int r, quint64
     while (buffer.stamp.load(std::memory_order_acquire) != number)
         zebSpinLock::relax(round);
     // A rank publishes a collective only after completing the one before.
-    quint64 &known = inlined[size_t(me)].known[size_t(r) + 8];
+    InlineSlot &own = inlined[size_t(me)];
+    if (Q_UNLIKELY(!own.known))
+        own.known.reset(new quint64[size_t(rankCount.load(std::memory_order_relaxed)) + 16]());
+    quint64 &known = own.known[size_t(r) + 8];
     if (known + 1 < number)
         known = number - 1;
     return buffer.data;
@@ -778,10 +849,21 @@ void qthDistributedCommunicator::spawn(QStringList hosts, QString wrapper, QMap<
         d->gui = gui.value() == QLatin1String("true");
 
     const int n = hosts.size();
-    zebLogDebug() << "spawning" << n << "qthreads on " << hosts;
+    zebLogDebug() << "spawning" << n << "qthreads";
     if (n < 1) {
         zebLogError() << "qthDistributedCommunicator::spawn(QStringList, QString, QMap<QString,QString>):"
                       << "no host given, nothing spawned";
+        return;
+    }
+    // Every rank is a thread of this process: a count the machine cannot run
+    // is refused before anything is made for it, and a run after the refusal
+    // runs nothing.
+    const int most = maximumRanks();
+    if (n > most) {
+        zebLogError() << "qthDistributedCommunicator::spawn(QStringList, QString, QMap<QString,QString>):" << n
+                      << "ranks are more than the" << most << "threads this machine runs, nothing spawned";
+        delete d->barrier;
+        d->barrier = nullptr;
         return;
     }
     // A barrier counts a fixed number of ranks: a spawn with another rank
@@ -816,15 +898,18 @@ void qthDistributedCommunicator::exec(QRunnable *runnable)
         qthTask task(this, runnable, index + first);
         task.run();
     };
+    QString error;
+    if (!d->pool.run(d->gui ? n - 1 : n, runRank, &error)) {
+        zebLogError() << "qthDistributedCommunicator::exec(QRunnable*): cannot start the threads of" << n
+                      << "ranks (" << error << "), nothing runs";
+        d->active.store(false, std::memory_order_release);
+        return;
+    }
     if (d->gui) {
-        zebLogDebug() << "GUI application, run rank 0 in main thread";
-        d->pool.run(n - 1, runRank);
         zebLogDebug() << "GUI application, run main thread code";
         qthTask own(this, runnable, 0);
         own.run();
         zebLogDebug() << "GUI application, done, wait for other threads";
-    } else {
-        d->pool.run(n, runRank);
     }
     d->pool.waitForDone();
     d->active.store(false, std::memory_order_release);
@@ -854,6 +939,24 @@ int qthDistributedCommunicator::size()
     if (!d->active.load(std::memory_order_acquire))
         return 1;
     return d->rankCount.load(std::memory_order_relaxed);
+}
+
+int qthDistributedCommunicator::maximumRanks()
+{
+    // A few thousand threads is what one process sensibly runs; the user's
+    // process limit, where one is set, bounds it further.
+    qint64 most = 4096;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NPROC, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        most = std::min<qint64>(most, qint64(limit.rlim_cur));
+    QFile threadsMax(QStringLiteral("/proc/sys/kernel/threads-max"));
+    if (threadsMax.open(QIODevice::ReadOnly)) {
+        bool ok = false;
+        const qint64 system = threadsMax.readAll().trimmed().toLongLong(&ok);
+        if (ok && system > 0)
+            most = std::min(most, system / 2);
+    }
+    return int(std::max<qint64>(most, 1));
 }
 
 QString qthDistributedCommunicator::type()

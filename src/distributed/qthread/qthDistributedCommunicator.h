@@ -58,6 +58,9 @@ public:
     int wid() override;
     int size() override;
     QString type() override;
+
+    // The most ranks a spawn accepts: each rank is a thread of this process.
+    static int maximumRanks();
     void setWid(int wid) override;
 
 private:

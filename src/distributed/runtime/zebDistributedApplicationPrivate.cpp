@@ -6,6 +6,7 @@
 #include "zebDistributedCommunicatorPluginManager.h"
 #include "zebDistributedSettings.h"
 
+#include <zebCoreSettings.h>
 #include <zebLog.h>
 
 #include <QCommandLineOption>
@@ -39,9 +40,17 @@ void zebDistributedApplicationPrivate::initialize()
     zebApplicationPrivate::initialize();
 
     QSettings *settings = nullptr;
-    if (parser->isSet("distributed-settings"))
-        settings = new QSettings(parser->value("distributed-settings"), QSettings::IniFormat);
-    else
+    if (parser->isSet("distributed-settings")) {
+        const QString file = parser->value("distributed-settings");
+        QString reason;
+        if (zebIsUsableInputFile(file, qint64(64) << 20, &reason))
+            settings = new QSettings(file, QSettings::IniFormat);
+        else
+            zebLogWarn() << "zebDistributedApplicationPrivate::initialize():"
+                         << qPrintable(QStringLiteral("distributed settings file refused: %1 is %2").arg(file, reason))
+                         << "- using the default distributed settings";
+    }
+    if (!settings)
         settings = new zebDistributedSettings;
 
     if (parser->isSet("no-spawn"))

@@ -5,6 +5,7 @@
 #include "zebDistributedCommunicatorPluginFactory.h"
 #include "zebDistributed_p.h"
 
+#include <zebCoreSettings.h>
 #include <zebLog.h>
 
 #include <QFile>
@@ -136,6 +137,14 @@ void zebDistributedPolicy::setNWorkers(qlonglong n)
 static bool readNodeFile(const QString &fileName, QStringList &hosts)
 {
     zebLogDebug() << "Extracting hosts from file" << fileName;
+    // A scheduler writes a small regular file; anything else (a FIFO, a
+    // device, a huge file) is refused before it is read.
+    QString reason;
+    if (!zebIsUsableInputFile(fileName, qint64(64) << 20, &reason)) {
+        zebLogError() << "readNodeFile():" << qPrintable(QStringLiteral("the node file %1 is %2").arg(fileName, reason))
+                      << "- not read";
+        return false;
+    }
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         zebLogWarn() << "Error while opening" << fileName;

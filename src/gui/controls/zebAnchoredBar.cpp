@@ -35,6 +35,28 @@ QSize zebAnchoredBar::sizeHint() const
     return QSize(100, 23);
 }
 
+bool zebAnchoredBar::event(QEvent *event)
+{
+    // The tool bar's own handling of these events (moving a movable bar,
+    // resetting the cursor on every hover move, which follows each mouse
+    // move) would fight the grip: it never sees them.
+    switch (event->type()) {
+    case QEvent::HoverMove:
+        return true;
+    case QEvent::MouseButtonPress:
+        mousePressEvent(static_cast<QMouseEvent *>(event));
+        return true;
+    case QEvent::MouseMove:
+        mouseMoveEvent(static_cast<QMouseEvent *>(event));
+        return true;
+    case QEvent::MouseButtonRelease:
+        mouseReleaseEvent(static_cast<QMouseEvent *>(event));
+        return true;
+    default:
+        return QToolBar::event(event);
+    }
+}
+
 void zebAnchoredBar::mouseMoveEvent(QMouseEvent *event)
 {
     if (!d->dragEnabled)

@@ -20,13 +20,13 @@ zebSearchFieldPrivate::zebSearchFieldPrivate(zebSearchField *widget) : QObject(w
 {
 }
 
-// The native search field exists on macOS only; elsewhere a line edit with a
-// clear button stands in, with the same interface and signal rules.
+// The native search field exists on macOS only; elsewhere a line edit stands
+// in, with the same interface and signal rules. (Its clear button is left
+// off: the button's fade animation outlives a field destroyed mid-fade.)
 zebSearchField::zebSearchField(QWidget *parent) : QWidget(parent)
 {
     d = new zebSearchFieldPrivate(this);
     d->field = new QLineEdit(this);
-    d->field->setClearButtonEnabled(true);
     d->delegate = new zebSearchFieldDelegate(d->field);
     d->delegate->d = d;
     // Only what the user types is reported: textEdited, not textChanged.
@@ -41,7 +41,14 @@ zebSearchField::zebSearchField(QWidget *parent) : QWidget(parent)
     setFocusProxy(d->field);
 }
 
-zebSearchField::~zebSearchField() = default;
+zebSearchField::~zebSearchField()
+{
+    // The field may still report an end of editing while the children go
+    // (it loses the focus): by then this widget is no longer a search field.
+    d->field->disconnect(d->delegate);
+    d->delegate->d.clear();
+    delete d;
+}
 
 void zebSearchField::setText(const QString &text)
 {

@@ -29,6 +29,7 @@ public:
     void setGeometry(const QRect &rect) override;
     QSize sizeHint() const override;
     QLayoutItem *takeAt(int index) override;
+    void invalidate() override;
 
 private:
     int doLayout(const QRect &rect, bool testOnly) const;
@@ -38,4 +39,8 @@ private:
     QList<QLayoutItem *> m_items;
     int m_hSpace;
     int m_vSpace;
+    // The height of the last pass, for its width: a parent layout asks
+    // heightForWidth right after setGeometry at the same width.
+    mutable int m_hfwWidth = -1;
+    mutable int m_hfwHeight = 0;
 };

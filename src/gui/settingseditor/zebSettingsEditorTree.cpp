@@ -7,9 +7,12 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QIcon>
+#include <QSet>
 #include <QSettings>
 #include <QStyle>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -44,15 +47,84 @@ void setIcon(QTreeWidgetItem *item, const QIcon &icon)
 
 } // namespace
 
+// The groups and keys of one store level, in the store's order.
+struct zebSettingsEditorLevel
+{
+    QStringList groups;
+    QStringList keys;
+};
+
 class zebSettingsEditorTreePrivate
 {
 public:
+    void readLevels(const QStringList &keys);
+
     QSettings *settings = nullptr;
+    // Every level of the store as one refresh reads it, by path ("" for the
+    // top, "ui/window/" below). The store lists a level by walking all keys
+    // below it, so asking it level by level costs a pass over the store for
+    // the top level alone; one pass over allKeys() gives every level.
+    QHash<QString, zebSettingsEditorLevel> levels;
+    // The store's keys and values as the last merge read them, and whether
+    // the items still show exactly that merge: nothing but a refresh has
+    // touched them since. A refresh that reads the same again has nothing
+    // to merge.
+    QStringList mergedKeys;
+    QVariantList mergedValues;
+    bool inSync = false;
+    bool refreshing = false;
     QTimer refreshTimer;
     bool autoRefresh = false;
     QIcon groupIcon;
     QIcon keyIcon;
 };
+
+static bool sameValues(const QVariantList &a, const QVariantList &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i) {
+        if (a.at(i).userType() != b.at(i).userType() || a.at(i) != b.at(i))
+            return false;
+    }
+    return true;
+}
+
+// keys as allKeys() lists them: in the order the store lists each level's
+// keys (keys sharing a path keep their relative order); group names are
+// sorted as the store sorts them, below.
+void zebSettingsEditorTreePrivate::readLevels(const QStringList &keys)
+{
+    levels.clear();
+    levels.insert(QString(), zebSettingsEditorLevel());
+    QHash<QString, QSet<QString>> groups;
+    for (const QString &key : keys) {
+        const int slash = key.lastIndexOf(QLatin1Char('/'));
+        const QString path = key.left(slash + 1);
+        auto level = levels.find(path);
+        if (level == levels.end()) {
+            // Register the path's groups up to the first level known, then
+            // the path (an insertion may move the hash's entries).
+            QString child = path;
+            while (!child.isEmpty()) {
+                const int above = child.lastIndexOf(QLatin1Char('/'), child.size() - 2);
+                const QString parent = child.left(above + 1);
+                groups[parent].insert(child.mid(above + 1, child.size() - above - 2));
+                if (levels.contains(parent))
+                    break;
+                levels.insert(parent, zebSettingsEditorLevel());
+                child = parent;
+            }
+            level = levels.insert(path, zebSettingsEditorLevel());
+        }
+        level->keys.append(key.mid(slash + 1));
+    }
+    for (auto it = groups.begin(); it != groups.end(); ++it) {
+        QStringList names = it.value().values();
+        std::sort(names.begin(), names.end());
+        levels[it.key()].groups = names;
+    }
+}
 
 zebSettingsEditorTree::zebSettingsEditorTree(QWidget *parent)
     : QTreeWidget(parent), d(new zebSettingsEditorTreePrivate)
@@ -61,6 +133,17 @@ zebSettingsEditorTree::zebSettingsEditorTree(QWidget *parent)
     setHeaderLabels({tr("Setting"), tr("Type"), tr("Value")});
     header()->setSectionResizeMode(0, QHeaderView::Stretch);
     header()->setSectionResizeMode(2, QHeaderView::Stretch);
+
+    // Whatever changes the items outside a refresh (an edit, a caller's own
+    // change) makes the next refresh merge again.
+    QAbstractItemModel *items = model();
+    connect(items, SIGNAL(dataChanged(QModelIndex, QModelIndex, QVector<int>)), this, SLOT(onModelChanged()));
+    connect(items, SIGNAL(rowsInserted(QModelIndex, int, int)), this, SLOT(onModelChanged()));
+    connect(items, SIGNAL(rowsRemoved(QModelIndex, int, int)), this, SLOT(onModelChanged()));
+    connect(items, SIGNAL(rowsMoved(QModelIndex, int, int, QModelIndex, int)), this, SLOT(onModelChanged()));
+    connect(items, SIGNAL(layoutChanged(QList<QPersistentModelIndex>, QAbstractItemModel::LayoutChangeHint)), this,
+            SLOT(onModelChanged()));
+    connect(items, SIGNAL(modelReset()), this, SLOT(onModelChanged()));
 
     d->refreshTimer.setInterval(2000);
     d->refreshTimer.setSingleShot(false);
@@ -136,7 +219,21 @@ void zebSettingsEditorTree::refresh()
     // The items the refresh itself changes must not be written back.
     disconnect(this, SIGNAL(itemChanged(QTreeWidgetItem *, int)), this, SLOT(updateSetting(QTreeWidgetItem *)));
     d->settings->sync();
-    updateChildItems(nullptr);
+    const QStringList keys = d->settings->allKeys();
+    QVariantList values;
+    values.reserve(keys.size());
+    for (const QString &key : keys)
+        values.append(d->settings->value(key));
+    if (!d->inSync || keys != d->mergedKeys || !sameValues(values, d->mergedValues)) {
+        d->refreshing = true;
+        d->readLevels(keys);
+        updateChildItems(nullptr);
+        d->levels.clear();
+        d->refreshing = false;
+        d->mergedKeys = keys;
+        d->mergedValues = values;
+        d->inSync = true;
+    }
     connect(this, SIGNAL(itemChanged(QTreeWidgetItem *, int)), this, SLOT(updateSetting(QTreeWidgetItem *)),
             Qt::UniqueConnection);
 }
@@ -153,6 +250,12 @@ bool zebSettingsEditorTree::event(QEvent *event)
     if (event->type() == QEvent::WindowActivate && isActiveWindow() && d->autoRefresh)
         maybeRefresh();
     return QTreeWidget::event(event);
+}
+
+void zebSettingsEditorTree::onModelChanged()
+{
+    if (!d->refreshing)
+        d->inSync = false;
 }
 
 void zebSettingsEditorTree::updateSetting(QTreeWidgetItem *item)
@@ -180,27 +283,26 @@ void zebSettingsEditorTree::updateChildItems(QTreeWidgetItem *parent)
     int divider = 0;
     QHash<QString, QTreeWidgetItem *> groupItems;
 
-    const QStringList groups = settings->childGroups();
+    QString path = settings->group();
+    if (!path.isEmpty())
+        path += QLatin1Char('/');
+    const zebSettingsEditorLevel level = d->levels.value(path);
+
+    const QStringList &groups = level.groups;
     for (const QString &group : groups) {
         QTreeWidgetItem *child = nullptr;
         const int position = findChild(parent, group, divider);
-        // After a merge an item has children exactly when it shows a group
-        // (a store lists a group only while it holds keys), so only a new
-        // item or a former key needs the group icon.
-        bool wasKey = true;
         if (position == -1) {
             child = createItem(group, parent, divider);
         } else {
             child = childAt(parent, position);
-            wasKey = child->childCount() == 0;
             setText(child, typeColumn, QString());
             setText(child, valueColumn, QString());
             if (child->data(valueColumn, Qt::UserRole).isValid())
                 child->setData(valueColumn, Qt::UserRole, QVariant());
             moveItemForward(parent, position, divider);
         }
-        if (wasKey)
-            setIcon(child, d->groupIcon);
+        setIcon(child, d->groupIcon);
         ++divider;
         groupItems.insert(group, child);
 
@@ -209,7 +311,7 @@ void zebSettingsEditorTree::updateChildItems(QTreeWidgetItem *parent)
         settings->endGroup();
     }
 
-    const QStringList keys = settings->childKeys();
+    const QStringList &keys = level.keys;
     for (const QString &key : keys) {
         // A key that is also a group of this level shares the group's item.
         QTreeWidgetItem *child = groupItems.value(key);
@@ -217,27 +319,19 @@ void zebSettingsEditorTree::updateChildItems(QTreeWidgetItem *parent)
             // Not a group, so any item of that name lies at or after the
             // divider; in an unchanged store it is the one at the divider.
             const int position = findChild(parent, key, divider);
-            bool wasGroup = true;
             if (position == -1) {
                 child = createItem(key, parent, divider);
             } else {
                 child = childAt(parent, position);
-                wasGroup = child->childCount() > 0;
-                if (wasGroup)
+                if (child->childCount() > 0)
                     qDeleteAll(child->takeChildren());
                 moveItemForward(parent, position, divider);
             }
-            if (wasGroup)
-                setIcon(child, d->keyIcon);
+            setIcon(child, d->keyIcon);
             ++divider;
         }
 
-        // The type and value texts follow from the value; an item that
-        // holds this very value already shows them.
         const QVariant value = settings->value(key);
-        const QVariant held = child->data(valueColumn, Qt::UserRole);
-        if (value.isValid() && held.userType() == value.userType() && held == value)
-            continue;
         setText(child, typeColumn, value.isValid() ? QString::fromLatin1(value.typeName()) : QStringLiteral("Invalid"));
         setText(child, valueColumn, zebSettingsEditorVariantDelegate::displayText(value));
         setValue(child, value);

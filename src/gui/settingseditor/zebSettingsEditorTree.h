@@ -37,6 +37,7 @@ protected:
 
 private slots:
     void updateSetting(QTreeWidgetItem *item);
+    void onModelChanged();
 
 private:
     void updateChildItems(QTreeWidgetItem *parent);

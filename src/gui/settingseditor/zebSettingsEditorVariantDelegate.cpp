@@ -38,6 +38,32 @@ bool readChannel(const QString &text, int *out)
     return true;
 }
 
+// An ISO 8601 text that names no valid date or time (the 30th of February,
+// 25 o'clock) is no value.
+template <typename T>
+bool readIsoText(const QString &text, QVariant *out)
+{
+    const T parsed = T::fromString(text, Qt::ISODate);
+    if (!parsed.isValid())
+        return false;
+    *out = parsed;
+    return true;
+}
+
+// Matches the whole text and reads captures 1 to count, each by the reader.
+bool readCaptures(const QRegExp &pattern, const QString &text, int count, bool (*read)(const QString &, int *),
+                  int *out)
+{
+    QRegExp exp = pattern;
+    if (!exp.exactMatch(text))
+        return false;
+    for (int i = 0; i < count; ++i) {
+        if (!read(exp.cap(i + 1), &out[i]))
+            return false;
+    }
+    return true;
+}
+
 bool readNumber(const QString &text, QVariant::Type type, QVariant *out)
 {
     bool ok = false;
@@ -201,59 +227,44 @@ void zebSettingsEditorVariantDelegate::setModelData(QWidget *editor, QAbstractIt
     case QVariant::ByteArray:
         value = text.toLatin1();
         break;
-    case QVariant::Date: {
-        const QDate date = QDate::fromString(text, Qt::ISODate);
-        if (!date.isValid())
+    case QVariant::Date:
+        if (!readIsoText<QDate>(text, &value))
             return;
-        value = date;
         break;
-    }
-    case QVariant::Time: {
-        const QTime time = QTime::fromString(text, Qt::ISODate);
-        if (!time.isValid())
+    case QVariant::Time:
+        if (!readIsoText<QTime>(text, &value))
             return;
-        value = time;
         break;
-    }
-    case QVariant::DateTime: {
-        const QDateTime dateTime = QDateTime::fromString(text, Qt::ISODate);
-        if (!dateTime.isValid())
+    case QVariant::DateTime:
+        if (!readIsoText<QDateTime>(text, &value))
             return;
-        value = dateTime;
         break;
-    }
     case QVariant::Rect: {
-        QRegExp exp = d->rectExp;
-        int x, y, width, height;
-        if (!exp.exactMatch(text) || !readCapture(exp.cap(1), &x) || !readCapture(exp.cap(2), &y)
-            || !readCapture(exp.cap(3), &width) || !readCapture(exp.cap(4), &height))
+        int v[4];
+        if (!readCaptures(d->rectExp, text, 4, readCapture, v))
             return;
-        value = QRect(x, y, width, height);
+        value = QRect(v[0], v[1], v[2], v[3]);
         break;
     }
     case QVariant::Size: {
-        QRegExp exp = d->sizeExp;
-        int width, height;
-        if (!exp.exactMatch(text) || !readCapture(exp.cap(1), &width) || !readCapture(exp.cap(2), &height))
+        int v[2];
+        if (!readCaptures(d->sizeExp, text, 2, readCapture, v))
             return;
-        value = QSize(width, height);
+        value = QSize(v[0], v[1]);
         break;
     }
     case QVariant::Point: {
-        QRegExp exp = d->pointExp;
-        int x, y;
-        if (!exp.exactMatch(text) || !readCapture(exp.cap(1), &x) || !readCapture(exp.cap(2), &y))
+        int v[2];
+        if (!readCaptures(d->pointExp, text, 2, readCapture, v))
             return;
-        value = QPoint(x, y);
+        value = QPoint(v[0], v[1]);
         break;
     }
     case QVariant::Color: {
-        QRegExp exp = d->colorExp;
-        int red, green, blue, alpha;
-        if (!exp.exactMatch(text) || !readChannel(exp.cap(1), &red) || !readChannel(exp.cap(2), &green)
-            || !readChannel(exp.cap(3), &blue) || !readChannel(exp.cap(4), &alpha))
+        int v[4];
+        if (!readCaptures(d->colorExp, text, 4, readChannel, v))
             return;
-        value = QColor(red, green, blue, alpha);
+        value = QColor(v[0], v[1], v[2], v[3]);
         break;
     }
     case QVariant::Int:

@@ -108,12 +108,12 @@ zebToolBox::zebToolBox(QWidget *parent)
 
 zebToolBox::~zebToolBox()
 {
-    // The items die with the content frame after this body has run; they
-    // must not report their end to a tool box that is already gone.
-    for (zebToolBoxItem *item : qAsConst(d->items))
-        disconnect(item, nullptr, this, nullptr);
+    // The items take themselves out of the list as they go; they go here,
+    // while the tool box is whole, not later with its children. The content
+    // frame deletes its layout before its children.
+    d->layout = nullptr;
+    delete takeWidget();
     delete d;
-    d = nullptr;
 }
 
 int zebToolBox::count() const
@@ -166,10 +166,6 @@ void zebToolBox::insertItem(int index, zebToolBoxItem *item)
     item->setToolBox(this);
     item->setEnforced(d->displayMode == AllExpanded);
     d->items.insert(index, item);
-    // An item deleted by its owner leaves the list, so none is ever followed.
-    connect(item, &QObject::destroyed, this, [this](QObject *gone) {
-        d->items.removeAll(static_cast<zebToolBoxItem *>(gone));
-    });
     d->insert(index, item);
 }
 
@@ -178,7 +174,6 @@ void zebToolBox::removeItem(int index)
     if (index < 0 || index >= d->items.count())
         return;
     zebToolBoxItem *item = d->items.takeAt(index);
-    disconnect(item, &QObject::destroyed, this, nullptr);
     if (d->layout)
         d->layout->removeWidget(item);
     // A tool box has no current item outside its list.
@@ -195,8 +190,6 @@ void zebToolBox::removeItem(zebToolBoxItem *item)
 
 void zebToolBox::clear()
 {
-    for (zebToolBoxItem *item : qAsConst(d->items))
-        disconnect(item, &QObject::destroyed, this, nullptr);
     d->clear();
     d->relayout();
 }

@@ -7,7 +7,6 @@
 #include <QDebug>
 #include <QLabel>
 #include <QPointer>
-#include <QStyle>
 #include <QVBoxLayout>
 
 class zebToolBoxItemPrivate
@@ -29,7 +28,7 @@ zebToolBoxItem::zebToolBoxItem(QWidget *parent)
     setBackgroundRole(QPalette::Button);
     d->layout = new QVBoxLayout(this);
     d->layout->setContentsMargins(0, 0, 0, 0);
-    d->layout->setSpacing(style()->layoutSpacing(QSizePolicy::DefaultType, QSizePolicy::DefaultType, Qt::Vertical));
+    // The spacing stays the style's default.
     d->layout->setAlignment(Qt::AlignTop);
     d->button = new zebToolBoxButton(this);
     d->layout->addWidget(d->button);
@@ -39,8 +38,11 @@ zebToolBoxItem::zebToolBoxItem(QWidget *parent)
 
 zebToolBoxItem::~zebToolBoxItem()
 {
+    // An item deleted by its owner leaves its tool box's list, so the tool
+    // box never follows a pointer to it.
+    if (d->toolBox)
+        d->toolBox->removeItem(this);
     delete d;
-    d = nullptr;
 }
 
 bool zebToolBoxItem::isExpanded() const

@@ -14,8 +14,10 @@ class ZEBWIDGETS_EXPORT zebWidgetsTagCloud : public QTextBrowser
     Q_OBJECT
 
 public:
-    enum SortingType { Alpha = 0, Num = 1 };
-    enum SortingOrder { Asc = 0, Desc = 1 };
+    // A fixed underlying type: any int stored here is a valid value, and
+    // one outside the table makes sort() do nothing.
+    enum SortingType : int { Alpha = 0, Num = 1 };
+    enum SortingOrder : int { Asc = 0, Desc = 1 };
     Q_ENUM(SortingType)
     Q_ENUM(SortingOrder)
 

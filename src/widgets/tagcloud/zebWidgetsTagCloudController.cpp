@@ -23,6 +23,10 @@ public:
     QList<zebWidgetsTagCloudItem> items;
     QStringList filters;
     bool any = false;
+    // The table of tag texts to item names depends on the items only: it is
+    // built again after an item is added, not on every filter change.
+    QHash<QString, QStringList> table;
+    bool tableBuilt = false;
 };
 
 bool zebWidgetsTagCloudControllerPrivate::passes(const zebWidgetsTagCloudItem &item) const
@@ -82,24 +86,28 @@ void zebWidgetsTagCloudController::attach(zebWidgetsTagCloudScope *scope)
 void zebWidgetsTagCloudController::addItem(QString name)
 {
     d->items.append(zebWidgetsTagCloudItem(std::move(name)));
+    d->tableBuilt = false;
     render();
 }
 
 void zebWidgetsTagCloudController::addItem(QString name, QString description)
 {
     d->items.append(zebWidgetsTagCloudItem(std::move(name), std::move(description)));
+    d->tableBuilt = false;
     render();
 }
 
 void zebWidgetsTagCloudController::addItem(QString name, QString description, QStringList tags)
 {
     d->items.append(zebWidgetsTagCloudItem(std::move(name), std::move(description), std::move(tags)));
+    d->tableBuilt = false;
     render();
 }
 
 void zebWidgetsTagCloudController::addItem(QString name, QString description, QStringList tags, QString kind, QString type)
 {
     d->items.append(zebWidgetsTagCloudItem(std::move(name), std::move(description), std::move(tags), std::move(kind), std::move(type)));
+    d->tableBuilt = false;
     render();
 }
 
@@ -141,13 +149,19 @@ void zebWidgetsTagCloudController::render()
 {
     d->tags.clear();
 
-    QHash<QString, QStringList> table;
-    for (const zebWidgetsTagCloudItem &item : qAsConst(d->items)) {
-        const QString name = item.name();
-        const QStringList tags = item.tags();
-        for (const QString &tag : tags)
-            table[tag].append(name);
+    if (!d->tableBuilt) {
+        d->table.clear();
+        for (const zebWidgetsTagCloudItem &item : qAsConst(d->items)) {
+            const QString name = item.name();
+            const QStringList tags = item.tags();
+            for (const QString &tag : tags)
+                d->table[tag].append(name);
+        }
+        d->tableBuilt = true;
     }
+    // A copy: the scope's lookups below add the filters no item carries,
+    // for this render only.
+    QHash<QString, QStringList> table = d->table;
     for (auto it = table.cbegin(); it != table.cend(); ++it)
         d->tags.append(zebWidgetsTag(it.key(), it.value().size(), it.value()));
 

@@ -25,6 +25,7 @@ zebWidgetsTagCloudLayout::~zebWidgetsTagCloudLayout()
 void zebWidgetsTagCloudLayout::addItem(QLayoutItem *item)
 {
     m_items.append(item);
+    m_hfwWidth = -1;
 }
 
 int zebWidgetsTagCloudLayout::horizontalSpacing() const
@@ -49,7 +50,11 @@ bool zebWidgetsTagCloudLayout::hasHeightForWidth() const
 
 int zebWidgetsTagCloudLayout::heightForWidth(int width) const
 {
-    return doLayout(QRect(0, 0, width, 0), true);
+    if (width != m_hfwWidth) {
+        m_hfwHeight = doLayout(QRect(0, 0, width, 0), true);
+        m_hfwWidth = width;
+    }
+    return m_hfwHeight;
 }
 
 int zebWidgetsTagCloudLayout::count() const
@@ -64,7 +69,16 @@ QLayoutItem *zebWidgetsTagCloudLayout::itemAt(int index) const
 
 QLayoutItem *zebWidgetsTagCloudLayout::takeAt(int index)
 {
-    return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+    if (index < 0 || index >= m_items.size())
+        return nullptr;
+    m_hfwWidth = -1;
+    return m_items.takeAt(index);
+}
+
+void zebWidgetsTagCloudLayout::invalidate()
+{
+    m_hfwWidth = -1;
+    QLayout::invalidate();
 }
 
 QSize zebWidgetsTagCloudLayout::minimumSize() const
@@ -79,7 +93,9 @@ QSize zebWidgetsTagCloudLayout::minimumSize() const
 void zebWidgetsTagCloudLayout::setGeometry(const QRect &rect)
 {
     QLayout::setGeometry(rect);
-    doLayout(rect, false);
+    // The height a pass reports does not depend on where the rectangle is.
+    m_hfwHeight = doLayout(rect, false);
+    m_hfwWidth = rect.width();
 }
 
 QSize zebWidgetsTagCloudLayout::sizeHint() const
