@@ -204,7 +204,8 @@ void BM_ViewCreate(benchmark::State &state)
     state.counters["per create"] = benchmark::Counter(timed, benchmark::Counter::kIsIterationInvariantRate
                                                               | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_ViewCreate)->Arg(100)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// Few iterations: filling the factory up to 10^4 views is untimed but not free.
+BENCHMARK(BM_ViewCreate)->Arg(100)->Arg(10000)->UseManualTime()->Iterations(40)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -243,7 +243,14 @@ private slots:
         manager->setPath(fixtureDir(QStringLiteral("good")) + QLatin1Char(':') + fixtureDir(QStringLiteral("faulty")));
         QSignalSpy loaded(manager, &zebPluginManager::loaded);
         QSignalSpy errors(manager, &zebPluginManager::loadError);
-        manager->initialize();
+        {
+            logCapture log(zebLog::Warn);
+            manager->initialize();
+            // The diamond's bottom is reached twice, which is no cycle.
+            const QStringList cycles = log.matching(QStringLiteral("  Dependency cycle:"));
+            QCOMPARE(cycles.size(), 3); // from cycleA, from cycleB, selfDependency
+            QVERIFY(log.matching(QStringLiteral("diamond")).isEmpty());
+        }
         QCOMPARE(pluginNames(), QStringList({"base", "dependent", "diamondBottom", "diamondLeft", "diamondRight",
                                              "diamondTop", "foo", "foobar", "noName", "refusesUninit"}));
         QCOMPARE(loaded.count(), 10);
