@@ -112,6 +112,8 @@ void zebViewLayoutItemProxy::updateLabel()
             text += QStringLiteral(" - ") + name;
     }
     item->d->label->setText(text);
+    // A long title shows its start, the view's factory name.
+    item->d->label->setCursorPosition(0);
 }
 
 void zebViewLayoutItemProxy::focusInEvent(QFocusEvent *event)
