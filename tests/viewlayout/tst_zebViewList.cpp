@@ -17,8 +17,15 @@ QStringList texts(const QListWidget &list)
     return all;
 }
 
-// The entries a rebuild from scratch gives: the factory's names in its
-// order, each followed by the view's title when it has one.
+// The entries a rebuild from scratch gives: the factory's names, each
+// followed by the view's title when it has one (sorted, as the list keeps
+// its rows in place and the factory promises no order).
+QStringList sorted(QStringList all)
+{
+    all.sort();
+    return all;
+}
+
 QStringList rebuilt()
 {
     QStringList all;
@@ -27,7 +34,7 @@ QStringList rebuilt()
         const QString title = factory->view(name)->name();
         all << (title.isEmpty() ? name : name + QStringLiteral(" - ") + title);
     }
-    return all;
+    return sorted(all);
 }
 
 QStringList splitterSizes(zebViewLayoutItem *item)
@@ -94,12 +101,12 @@ private slots:
         zebViewList list;
         QCOMPARE(texts(list), QStringList{"LabelView0"});
         factory->create(QStringLiteral("blank"));
-        QCOMPARE(texts(list), rebuilt());
+        QCOMPARE(sorted(texts(list)), rebuilt());
         QVERIFY(texts(list).contains("My View0"));
 
         first->setName(QStringLiteral("Temperature"));
         QVERIFY(texts(list).contains("LabelView0 - Temperature"));
-        QCOMPARE(texts(list), rebuilt());
+        QCOMPARE(sorted(texts(list)), rebuilt());
 
         // The drag carries the bare factory name, blanks included.
         for (int k = 0; k < list.count(); ++k) {
@@ -120,18 +127,20 @@ private slots:
     }
 
     // Each change touches only the entries it changes: after every one the
-    // list is what a rebuild from scratch gives, through the factory's
-    // rehashing, single destructions and titles.
+    // list holds what a rebuild from scratch gives, through the factory's
+    // rehashing, single destructions and titles; rows keep their places.
     void incrementalUpdatesMatchARebuild()
     {
         zebAbstractViewFactory *factory = zebAbstractViewFactory::instance();
         zebViewList list;
         QList<QPointer<zebAbstractView>> made;
+        QStringList order; // the factory names in the order they were listed
         QRandomGenerator random(7);
         for (int step = 0; step < 400; ++step) {
             const int what = int(random.bounded(10));
             if (what < 6 || made.isEmpty()) {
                 made << factory->create(what % 2 ? QStringLiteral("label") : QStringLiteral("inspected"));
+                order << made.last()->objectName();
             } else if (what < 9) {
                 zebAbstractView *view = made.at(int(random.bounded(made.size())));
                 if (view)
@@ -139,14 +148,20 @@ private slots:
             } else {
                 // Destroyed singly, announced by nothing until the next update.
                 zebAbstractView *view = made.takeAt(int(random.bounded(made.size())));
+                order.removeOne(view->objectName());
                 factory->destroy(view);
                 deliverDeletions();
             }
-            if (texts(list) != rebuilt() && what != 9)
+            if (sorted(texts(list)) != rebuilt())
                 QFAIL(qPrintable(QStringLiteral("step %1").arg(step)));
+            QCOMPARE(list.count(), factory->viewNames().size());
         }
         list.update();
-        QCOMPARE(texts(list), rebuilt());
+        QCOMPARE(sorted(texts(list)), rebuilt());
+        QStringList rows;
+        for (int k = 0; k < list.count(); ++k)
+            rows << zebViewList::factoryName(list.item(k));
+        QCOMPARE(rows, order);
     }
 
     // A destroyed view leaves the followed views: a new view, even at the
@@ -280,8 +295,9 @@ private slots:
         QCOMPARE(window.layout->current(), window.layout->root());
     }
 
-    // The list is rebuilt on announcements; a view destroyed singly is not
-    // announced, and its entry is passed over.
+    // A view destroyed singly is forgotten by the factory at once and
+    // deleted at the next loop turn, which takes its entry away; in between
+    // the entry names no view, and arrangements pass over it.
     void arrangementSkipsAGoneView_data()
     {
         QTest::addColumn<QString>("button");
@@ -304,10 +320,10 @@ private slots:
             if (window.name(k).startsWith("LabelView"))
                 kept << window.name(k);
         factory->destroy(factory->view(kept.takeAt(1)));
-        deliverDeletions();
         QCOMPARE(window.list->count(), 4);
         QTest::mouseClick(window.button(button), Qt::LeftButton);
         deliverDeletions();
+        QCOMPARE(window.list->count(), 3);
         const QString o = button.left(1);
         QCOMPARE(::shape(window.layout->root()), QStringLiteral("%1(%2,%3)").arg(o == "G" ? "H" : o, kept.at(0), kept.at(1)));
     }

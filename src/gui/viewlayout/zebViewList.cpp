@@ -5,16 +5,9 @@
 
 #include <QHash>
 #include <QMimeData>
-#include <QVector>
+#include <QSet>
 
 namespace {
-
-// What an entry shows, remembered to tell which entries a new pass changes.
-struct Entry
-{
-    QString name;
-    QString text;
-};
 
 QString entryText(const QString &name, zebAbstractView *view)
 {
@@ -30,8 +23,50 @@ public:
     // The views whose nameChanged() is connected. A view leaves when it is
     // destroyed, so a later view at the same address is followed anew.
     QHash<zebAbstractView *, QMetaObject::Connection> followed;
-    QVector<Entry> entries;
+    // The views, factory names and texts of the entries, row by row.
+    QList<zebAbstractView *> views;
+    QStringList names;
+    QStringList texts;
+    // The view just announced by the factory, while update() runs for it.
+    zebAbstractView *created = nullptr;
+
+    void follow(zebViewList *list, zebAbstractView *view);
+    void append(zebViewList *list, zebAbstractView *view, const QString &name);
+    void removeRow(zebViewList *list, int row);
 };
+
+void zebViewListPrivate::follow(zebViewList *list, zebAbstractView *view)
+{
+    if (!view || followed.contains(view))
+        return;
+    QObject::connect(view, SIGNAL(nameChanged()), list, SLOT(update()));
+    // A destroyed view leaves the rows too: a rebuild would no longer list it.
+    followed.insert(view, QObject::connect(view, &QObject::destroyed, list, [this, list, view]() {
+        followed.remove(view);
+        const int row = views.indexOf(view);
+        if (row >= 0)
+            removeRow(list, row);
+    }));
+}
+
+void zebViewListPrivate::append(zebViewList *list, zebAbstractView *view, const QString &name)
+{
+    follow(list, view);
+    views.append(view);
+    names.append(name);
+    texts.append(entryText(name, view));
+    auto *item = new QListWidgetItem(texts.last());
+    item->setData(Qt::UserRole, name);
+    list->addItem(item);
+}
+
+void zebViewListPrivate::removeRow(zebViewList *list, int row)
+{
+    delete list->takeItem(row);
+    views.removeAt(row);
+    names.removeAt(row);
+    texts.removeAt(row);
+}
 
 zebViewList::zebViewList(QWidget *parent) : QListWidget(parent), d(new zebViewListPrivate)
 {
@@ -42,6 +77,9 @@ zebViewList::zebViewList(QWidget *parent) : QListWidget(parent), d(new zebViewLi
     setFixedHeight(100);
 
     zebAbstractViewFactory *factory = zebAbstractViewFactory::instance();
+    // The slot takes no arguments; the view it is called for is noted first,
+    // so that its entry alone is brought up to date.
+    connect(factory, &zebAbstractViewFactory::created, this, [this](zebAbstractView *view) { d->created = view; });
     connect(factory, SIGNAL(created(zebAbstractView *, const QString&)), this, SLOT(update()));
     connect(factory, SIGNAL(cleared()), this, SLOT(clear()));
     update();
@@ -67,71 +105,55 @@ QString zebViewList::factoryName(const QListWidgetItem *item)
     return text.left(text.indexOf(QLatin1Char(' ')));
 }
 
-// Every call gives the entries a full rebuild would give, but touches only
-// what changed: the list follows each created view and each new title, and
-// rebuilding 10^3 entries on each of 10^3 creations would cost a million
-// items.
+// The rows are the factory's views, each once, with the texts a rebuild
+// gives; they keep their places, and views new to the list are added at the
+// end in the factory's order. Reordering every row to the factory's name
+// table on each creation would shuffle the list whenever the table grows and
+// cost a walk of all views per view created; a creation adds one row.
 void zebViewList::update()
 {
     zebAbstractViewFactory *factory = zebAbstractViewFactory::instance();
-    const QStringList names = factory->viewNames();
+    zebAbstractView *created = d->created;
+    d->created = nullptr;
 
-    QVector<Entry> wanted;
-    wanted.reserve(names.size());
-    for (const QString &name : names) {
-        zebAbstractView *view = factory->view(name);
-        wanted.append(Entry{name, entryText(name, view)});
-        if (view && !d->followed.contains(view)) {
-            connect(view, SIGNAL(nameChanged()), this, SLOT(update()));
-            d->followed.insert(view, connect(view, &QObject::destroyed, this, [this, view]() {
-                d->followed.remove(view);
-            }));
-        }
-    }
-
-    // The common change is one view more (or a new title): keep every entry
-    // that is still right, add or drop the one that is not; any other change
-    // rebuilds all.
-    const int have = d->entries.size();
-    const int want = wanted.size();
-    int i = 0;
-    while (i < have && i < want && d->entries[i].name == wanted[i].name)
-        ++i;
-    int tail = 0;
-    while (tail < have - i && tail < want - i
-           && d->entries[have - 1 - tail].name == wanted[want - 1 - tail].name)
-        ++tail;
-
-    if (have != count() || have - i - tail > 1 || want - i - tail > 1) {
+    if (count() != d->views.size()) {
+        // Rows added from outside: start again.
         QListWidget::clear();
-        for (const Entry &entry : wanted) {
-            auto *item = new QListWidgetItem(entry.text);
-            item->setData(Qt::UserRole, entry.name);
-            addItem(item);
+        d->views.clear();
+        d->names.clear();
+        d->texts.clear();
+    } else if (created && d->views.indexOf(created) < 0 && factory->view(created->objectName()) == created) {
+        d->append(this, created, created->objectName());
+        return;
+    }
+
+    for (int row = d->views.size() - 1; row >= 0; --row) {
+        zebAbstractView *view = d->views.at(row);
+        if (factory->view(d->names.at(row)) != view) {
+            d->removeRow(this, row);
+            continue;
         }
-    } else {
-        if (have - i - tail == 1)
-            delete takeItem(i);
-        if (want - i - tail == 1) {
-            auto *item = new QListWidgetItem(wanted[i].text);
-            item->setData(Qt::UserRole, wanted[i].name);
-            insertItem(i, item);
-        }
-        for (int k = 0; k < want; ++k) {
-            if (k == i && want - i - tail == 1)
-                continue;
-            const int old = k < i ? k : k - (want - have);
-            if (d->entries[old].text != wanted[k].text)
-                item(k)->setText(wanted[k].text);
+        const QString text = entryText(d->names.at(row), view);
+        if (text != d->texts.at(row)) {
+            d->texts[row] = text;
+            item(row)->setText(text);
         }
     }
-    d->entries = wanted;
+    const QStringList names = factory->viewNames();
+    if (names.size() == d->views.size())
+        return;
+    const QSet<QString> listed(d->names.cbegin(), d->names.cend());
+    for (const QString &name : names)
+        if (!listed.contains(name))
+            d->append(this, factory->view(name), name);
 }
 
 void zebViewList::clear()
 {
     QListWidget::clear();
-    d->entries.clear();
+    d->views.clear();
+    d->names.clear();
+    d->texts.clear();
 }
 
 QStringList zebViewList::mimeTypes() const

@@ -9,7 +9,7 @@ class zebViewListPrivate;
 // Lists every view of the view factory, as its factory name followed by
 // " - " and its title when it has one, and drags a view's factory name as
 // "text/plain" onto a view layout leaf. The entries follow the factory
-// (created, cleared) and the views' titles.
+// (created, cleared), the views' titles and their destruction.
 //
 // update() and clear() are the list's own and hide QWidget::update() and
 // QListWidget::clear().
@@ -25,7 +25,8 @@ public:
     static QString factoryName(const QListWidgetItem *item);
 
 public slots:
-    // Brings the entries in line with the factory's views, in its order.
+    // Brings the entries in line with the factory's views: rows keep their
+    // places, views new to the list come last in the factory's order.
     void update();
     void clear();
 
