@@ -123,6 +123,7 @@ private slots:
     void update();
     void updaterGoneBeforeTheReply();
     void quitWhileWaiting();
+    void noTemporaryFolder();
 
 private:
     QString certPath(const QString &name) const { return base.filePath(name + ".cert.pem"); }
@@ -639,6 +640,33 @@ void tst_zebUpdater::quitWhileWaiting()
         QVERIFY(!driver.readAllStandardError().contains("Updates are available"));
         QCOMPARE(tree(dir.filePath("tmp")), QStringList());
     }
+}
+
+void tst_zebUpdater::noTemporaryFolder()
+{
+    // No private store can be made: the version file is not read and the
+    // archive never requested.
+    QTemporaryDir dir;
+    QVERIFY(QDir().mkpath(dir.filePath("www")));
+    httpsServer server;
+    QVERIFY(server.start(dir.filePath("www"), certPath("trusted"), keyPath("trusted"), dir.filePath("server.log")));
+    const QString url = QStringLiteral("https://127.0.0.1:%1").arg(server.port);
+    QVERIFY(writeFile(dir.filePath("www/version.xml"), QStringLiteral("<u version=\"2\">%1/u.tar.gz</u>").arg(url).toUtf8()));
+    QProcess driver;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // A file where the temporary folder should be (as root, no folder
+    // refuses to be written).
+    QVERIFY(writeFile(dir.filePath("not-a-folder"), "x"));
+    env.insert("TMPDIR", dir.filePath("not-a-folder"));
+    driver.setProcessEnvironment(env);
+    driver.start(ZEB_UPDATER_DRIVER, {url + "/version.xml", "--ca", certPath("trusted"), "--app-version", "1"});
+    driver.write("y\ny\n");
+    driver.closeWriteChannel();
+    QVERIFY(driver.waitForFinished(60000));
+    const QString messages = QString::fromLocal8Bit(driver.readAllStandardError());
+    QVERIFY2(messages.contains("Unable to open config file  for writing."), qPrintable(messages));
+    QVERIFY2(!messages.contains("Updates are available"), qPrintable(messages));
+    QCOMPARE(server.requests(), QStringList{"GET /version.xml"});
 }
 
 QTEST_GUILESS_MAIN(tst_zebUpdater)
