@@ -424,11 +424,21 @@ void tst_zebUpdater::update_data()
                          << true << true << all << QStringList{completed, "unable to verify the update"} << false;
 
     // Hostile archives, signed with the trusted key all the same.
-    for (const char *kind : {"absolute", "dotdot", "link-outside", "link-chain", "hard-outside", "fifo", "device",
-                             "setuid", "gnu-long-name", "pax-path"})
-        row(qPrintable(QStringLiteral("hostile %1").arg(kind)))
-            << "1.0" << one.arg("2.0") << "/version.xml" << kind << "good" << "pem" << yy << "real" << true << true
-            << all << QStringList{completed, "the archive is refused"} << false;
+    const QList<QPair<QString, QString>> hostile = {
+        {"absolute", "has an absolute name"},
+        {"dotdot", "climbs with \"..\""},
+        {"link-outside", "link \"Foo.app/out\" points to \"../../outside\", outside the target"},
+        {"link-chain", "link \"c\" points to \"b/..\", outside the target"},
+        {"hard-outside", "hard link \"Foo.app/secret\" points outside the target"},
+        {"fifo", "is a FIFO"},
+        {"device", "is a device"},
+        {"setuid", "is set-user-ID or set-group-ID"},
+        {"gnu-long-name", "/../../../evil.txt\" climbs with"},
+        {"pax-path", "entry \"../evil.txt\" climbs with"}};
+    for (const auto &kind : hostile)
+        row(qPrintable("hostile " + kind.first))
+            << "1.0" << one.arg("2.0") << "/version.xml" << kind.first << "good" << "pem" << yy << "real" << true << true
+            << all << QStringList{completed, "the archive is refused: ", kind.second} << false;
 
     // Where and how it unpacks.
     row("outside a bundle") << "1.0" << one.arg("2.0") << "/version.xml" << "good" << "good" << "pem" << yy << "real"
