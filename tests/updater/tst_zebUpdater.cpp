@@ -124,12 +124,15 @@ private slots:
     void updaterGoneBeforeTheReply();
     void quitWhileWaiting();
     void noTemporaryFolder();
+    void overWhatIsThere_data();
+    void overWhatIsThere();
 
 private:
     QString certPath(const QString &name) const { return base.filePath(name + ".cert.pem"); }
     QString keyPath(const QString &name) const { return base.filePath(name + ".key.pem"); }
     QByteArray sign(const QString &archive, const QString &key);
     QByteArray gzip(const QByteArray &tar);
+    QString installTree(const QString &dir, const QString &src);
 
     QTemporaryDir base;
 };
@@ -677,6 +680,86 @@ void tst_zebUpdater::noTemporaryFolder()
     QVERIFY2(messages.contains("Unable to open config file  for writing."), qPrintable(messages));
     QVERIFY2(!messages.contains("Updates are available"), qPrintable(messages));
     QCOMPARE(server.requests(), QStringList{"GET /version.xml"});
+}
+
+// Publishes src as a signed update and runs the bundle's driver in dir/target
+// with both answers yes; returns its messages.
+QString tst_zebUpdater::installTree(const QString &dir, const QString &src)
+{
+    const QString www = dir + "/www";
+    QDir().mkpath(www);
+    QDir().mkpath(dir + "/tmp");
+    if (!run("tar", {"-czf", www + "/update.tar.gz", "-C", src, "."}).isEmpty()
+        || sign(www + "/update.tar.gz", base.filePath("sign.pem")).isEmpty())
+        return "<no archive>";
+    httpsServer server;
+    if (!server.start(www, certPath("trusted"), keyPath("trusted"), dir + "/server.log"))
+        return "<no server>";
+    const QString url = QStringLiteral("https://127.0.0.1:%1").arg(server.port);
+    writeFile(www + "/version.xml", QStringLiteral("<u version=\"2\">%1/update.tar.gz</u>").arg(url).toUtf8());
+    QProcess driver;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", dir + "/tmp");
+    driver.setProcessEnvironment(env);
+    driver.start(dir + "/target/Foo.app/Contents/MacOS/updaterDriver",
+                 {url + "/version.xml", "--ca", certPath("trusted"), "--app-version", "1", "--key",
+                  base.filePath("sign.pub.pem")});
+    driver.write("y\ny\n");
+    driver.closeWriteChannel();
+    if (!driver.waitForFinished(60000))
+        return "<driver hangs>";
+    return QString::fromLocal8Bit(driver.readAllStandardError());
+}
+
+void tst_zebUpdater::overWhatIsThere_data()
+{
+    QTest::addColumn<QString>("present"); // what the target holds at Foo.app/Contents/Resources
+    QTest::addColumn<bool>("installed");
+    QTest::newRow("a folder: merged") << "folder" << true;
+    QTest::newRow("a link to a folder outside: replaced, not followed") << "link" << true;
+    QTest::newRow("a file: replaced by the folder") << "file" << true;
+    QTest::newRow("a folder where the update has a file: refused") << "folder-for-file" << false;
+}
+
+void tst_zebUpdater::overWhatIsThere()
+{
+    QFETCH(QString, present);
+    QFETCH(bool, installed);
+    QTemporaryDir dir;
+    const QString contents = dir.filePath("target/Foo.app/Contents");
+    QVERIFY(QDir().mkpath(contents + "/MacOS"));
+    QVERIFY(QFile::copy(ZEB_UPDATER_DRIVER, contents + "/MacOS/updaterDriver"));
+    QVERIFY(writeFile(dir.filePath("outside/data.txt"), "outside\n"));
+    if (present == "folder" || present == "folder-for-file")
+        QVERIFY(writeFile(contents + "/Resources/old.txt", "old\n"));
+    else if (present == "link")
+        QVERIFY(QFile::link(dir.filePath("outside"), contents + "/Resources"));
+    else
+        QVERIFY(writeFile(contents + "/Resources", "a file\n"));
+
+    const QString src = dir.filePath("src");
+    if (present == "folder-for-file")
+        QVERIFY(writeFile(src + "/Foo.app/Contents/Resources", "now a file\n"));
+    else
+        QVERIFY(writeFile(src + "/Foo.app/Contents/Resources/data.txt", "new\n"));
+    QVERIFY(writeFile(src + "/Foo.app/Contents/Info.plist", "plist\n"));
+
+    const QStringList before = tree(dir.filePath("target"));
+    const QString messages = installTree(dir.path(), src);
+    QCOMPARE(messages.contains("Updates have been installed successfully"), installed);
+    QCOMPARE(readFile(dir.filePath("outside/data.txt")), QByteArray("outside\n"));
+    QCOMPARE(tree(dir.filePath("outside")).size(), 1);
+    if (!installed) {
+        QVERIFY2(messages.contains("would replace the folder"), qPrintable(messages));
+        QCOMPARE(tree(dir.filePath("target")), before);
+        return;
+    }
+    QVERIFY(!QFileInfo(contents + "/Resources").isSymLink());
+    QCOMPARE(readFile(contents + "/Resources/data.txt"), QByteArray("new\n"));
+    QCOMPARE(readFile(contents + "/Info.plist"), QByteArray("plist\n"));
+    QCOMPARE(QFileInfo::exists(contents + "/Resources/old.txt"), present == "folder");
+    QVERIFY(tree(dir.filePath("target")).filter(".zebUpdate-").isEmpty());
+    QCOMPARE(tree(dir.filePath("tmp")), QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_zebUpdater)
