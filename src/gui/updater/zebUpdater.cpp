@@ -591,6 +591,25 @@ QList<QByteArray> namesIn(const QByteArray &dir)
     return names;
 }
 
+// tar gives folders the archive's modes, read-only ones too: the owner gets
+// them back so that the staging folder can always be removed.
+void makeRemovable(const QByteArray &dir)
+{
+    struct stat st;
+    if (::lstat(dir.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return;
+    if ((st.st_mode & S_IRWXU) != S_IRWXU)
+        ::chmod(dir.constData(), (st.st_mode & 07777) | S_IRWXU);
+    for (const QByteArray &name : namesIn(dir))
+        makeRemovable(dir + '/' + name);
+}
+
+struct stagingCleanup
+{
+    QByteArray dir;
+    ~stagingCleanup() { makeRemovable(dir); }
+};
+
 // Whether the staged tree can be moved over the target without replacing a
 // folder by something else; never follows a link of the target.
 QString mergeConflict(const QByteArray &from, const QByteArray &to)
@@ -919,6 +938,7 @@ bool zebUpdaterPrivate::install(const QString &target)
                  << staging.errorString();
         return false;
     }
+    const stagingCleanup cleanup{QFile::encodeName(staging.path())};
     tarProcess tar;
     tar.start(QStringLiteral("tar"), {QStringLiteral("--no-same-owner"), QStringLiteral("-xzf"),
                                       archiveStore->fileName(), QStringLiteral("-C"), staging.path()});
