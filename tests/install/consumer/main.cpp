@@ -4,6 +4,12 @@
 #include <zebLog.h>
 #include <zebLogModel.h>
 #include <zebMetaType.h>
+#include <zebAbstractViewFactory.h>
+#include <zebDeprecatedMatrix.h>
+#include <zebNumeric.h>
+#include <zebTag.h>
+#include <zebVrScreen.h>
+#include <zebWidgetsTag.h>
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -36,6 +42,20 @@ int main(int argc, char **argv)
     zebDistributedMessage status(zebDistributedMessage::STATUS, QString(), -1);
     if (status.send(&buffer) <= 0)
         return 4;
+
+    // The math templates, libzebMath, libzebModel, libzebVr, libzebGui and
+    // libzebWidgets, each through its installed headers.
+    const zebDeprecated::zebVector3D<double> a(3, 4, 0);
+    if (zebDeprecated::norm_func(a) != 5 || !zebAlmostEqualUlps(1.0, 1.0, 0))
+        return 5;
+    if (!zebAbstractViewFactory::instance()->viewNames().isEmpty())
+        return 6;
+    const zebVrScreen screen(zebDeprecated::zebVector3D<double>(0, 0, 0), zebDeprecated::zebVector3D<double>(2, 0, 0),
+                             zebDeprecated::zebVector3D<double>(0, 1, 0));
+    if (screen.width() < 1.9 || screen.width() > 2.1)
+        return 7;
+    if (zebTag(QStringLiteral("physics"), 3).count() != 3 || zebWidgetsTag(QStringLiteral("maths"), 2).count() != 2)
+        return 8;
     std::printf("consumer ran against the installed toolkit\n");
     return 0;
 }
