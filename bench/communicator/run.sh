@@ -7,10 +7,10 @@ build=${1:-build}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-"$build/bin/bench_communicator" --benchmark_format=csv 2>/dev/null > "$out/qth.csv"
+"$build/bin/bench_communicator" --benchmark_format=csv ${ZEB_BENCH_FILTER:+--benchmark_filter="$ZEB_BENCH_FILTER"} 2>/dev/null > "$out/qth.csv"
 for n in 2 4 8; do
     # osc/sm: the one-sided operations on the shared-memory window component.
-    mpirun --oversubscribe --allow-run-as-root --mca osc sm -np "$n" \
+    mpirun --bind-to core --map-by core --allow-run-as-root --mca osc sm -np "$n" \
         "$build/bin/bench_communicator_mpi" >> "$out/mpi.txt"
 done
 

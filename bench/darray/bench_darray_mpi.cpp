@@ -73,6 +73,33 @@ void BM_MpiRandomGet(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * Reads);
 }
 
+// The fair peer of reads inside a read epoch: plain loads from every rank's
+// block of the shared window, its address found once by MPI_Win_shared_query.
+void BM_MpiRandomLoad(benchmark::State &state)
+{
+    Window w(Reads * size);
+    std::vector<const long long *> bases{size_t(size), nullptr};
+    for (int r = 0; r < size; ++r) {
+        MPI_Aint bytes = 0;
+        int unit = 0;
+        long long *base = nullptr;
+        MPI_Win_shared_query(w.win, r, &bytes, &unit, &base);
+        bases[size_t(r)] = base;
+    }
+    std::mt19937_64 rng(rank + 1);
+    std::uniform_int_distribution<long long> pick(0, Reads * size - 1);
+    std::vector<long long> ids(Reads);
+    for (auto &id : ids)
+        id = pick(rng);
+    timed(state, [&] {
+        long long s = 0;
+        for (long long id : ids)
+            s += bases[size_t(id / w.per)][id % w.per];
+        benchmark::DoNotOptimize(s);
+    });
+    state.SetItemsProcessed(state.iterations() * Reads);
+}
+
 void BM_MpiRangePut(benchmark::State &state)
 {
     Window w(Big);
@@ -121,6 +148,7 @@ public:
 } // namespace
 
 // Fixed iteration counts keep every rank in step through the collectives.
+BENCHMARK(BM_MpiRandomLoad)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MpiRandomGet)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MpiRangePut)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MpiAccumulate)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);

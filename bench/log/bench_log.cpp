@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <cstdio>
+
 #ifdef ZEB_BENCH_SPDLOG
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/spdlog.h>
@@ -70,13 +72,25 @@ static void BM_SpdlogFileLine(benchmark::State &state)
     if (state.thread_index() == 0)
         logger.reset();
 }
-BENCHMARK(BM_SpdlogFileLine)->Threads(1)->Threads(8)->UseRealTime();
+#else
+// The peer's rows stay in the table, marked as missing.
+static void BM_SpdlogFileLine(benchmark::State &state)
+{
+    state.SkipWithError("spdlog was not found when this benchmark was built: install libspdlog-dev "
+                        "(scripts/packages/bench.list) and rebuild");
+    for (auto _ : state) {
+    }
+}
 #endif
+BENCHMARK(BM_SpdlogFileLine)->Threads(1)->Threads(8)->UseRealTime();
 
 int main(int argc, char **argv)
 {
     QTemporaryDir dir;
     g_dir = &dir;
+#ifndef ZEB_BENCH_SPDLOG
+    std::fprintf(stderr, "bench_log: WARNING: no spdlog peer in this build; its rows are errors\n");
+#endif
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,6 +1,7 @@
 #include "zebLogDestination.h"
 #include "zebLogDestinationConsole.h"
 #include "zebLogDestinationFile.h"
+#include "zebLogLineBytes_p.h"
 #include "zebLogPath.h"
 
 #include <QCoreApplication>
@@ -105,12 +106,18 @@ void zebLogDestinationFile::write(const QString &line)
         return;
     }
     // The text stream's default encoding is the locale's; lines end in '\n'.
-    QByteArray bytes = line.toLocal8Bit();
-    bytes.append('\n');
-    const qint64 written = d->file.write(bytes);
+    // A line made by the log engine comes already encoded.
+    QByteArray own;
+    const QByteArray *bytes = zebLogLineBytes::bytesFor(line);
+    if (!bytes) {
+        own = line.toLocal8Bit();
+        own.append('\n');
+        bytes = &own;
+    }
+    const qint64 written = d->file.write(*bytes);
     if (written > 0)
         d->size += written;
-    if (written == bytes.size())
+    if (written == bytes->size())
         d->failureReported = false;
     else
         d->reportFailure();

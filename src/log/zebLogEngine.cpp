@@ -1,4 +1,5 @@
 #include "zebLogEngine.h"
+#include "zebLogLineBytes_p.h"
 
 #include <QDateTime>
 
@@ -86,10 +87,12 @@ zebLogEngine::~zebLogEngine()
     line += d->buffer;
 
     zebLogger &logger = zebLogger::instance();
+    zebLogLineBytes::prepare(line);
     if (d->redirected)
         logger.write(line, d->level);
     else
         logger.write(line);
+    zebLogLineBytes::clear();
 
     const bool fatal = d->level == zebLog::Fatal;
     d->busy = false;

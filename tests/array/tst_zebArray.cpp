@@ -82,6 +82,9 @@ private slots:
     void resizeSequence();
     void sharingAcrossPreallocSizes();
     void copyOnWriteAppend();
+    void writesAfterSharing_data();
+    void writesAfterSharing();
+    void writesAfterCopiesInThreads();
     void assignInlineCopies();
     void moveAndSwap();
     void detachLogsOnce();
@@ -493,6 +496,120 @@ void tst_zebArray::copyOnWriteAppend()
     QCOMPARE(s.size(), 1000);
     for (int i = 0; i < 1000; ++i)
         QCOMPARE(s.at(i), QString::number(i));
+}
+
+// An array that has written in place keeps no right to do so once another
+// array may share its elements, however that sharing starts, and wins it back
+// once it is alone again.
+void tst_zebArray::writesAfterSharing_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("size");
+    for (int size : { 4, 20 }) {
+        const QByteArray tail = size <= 8 ? " (inline)" : " (block)";
+        for (const char *how : { "copy", "copy to prealloc 0", "assign", "assign to prealloc 0", "swap",
+                                 "copy of a copy", "writable raw copy" })
+            QTest::newRow(QByteArray(how) + tail) << QString::fromLatin1(how) << size;
+    }
+}
+
+void tst_zebArray::writesAfterSharing()
+{
+    QFETCH(QString, how);
+    QFETCH(int, size);
+    std::vector<double> buffer(size_t(size), 0.0);
+    zebArray<double> a;
+    if (how == "writable raw copy") {
+        a = zebArray<double>::fromWritableRawData(buffer.data(), size);
+    } else {
+        for (int i = 0; i < size; ++i)
+            a.append(0.0);
+    }
+    // Both writing paths run first, so that the array writes in place.
+    a[0] = 1.0;
+    if (how != "writable raw copy")
+        a.append(2.0);
+    const qlonglong n = a.size();
+
+    zebArray<double> other;
+    zebArray<double, 0> other0;
+    zebArray<double> middle;
+    if (how == "copy" || how == "writable raw copy") {
+        other = zebArray<double>(static_cast<const zebArray<double> &>(a));
+    } else if (how == "copy to prealloc 0") {
+        other0 = zebArray<double, 0>(static_cast<const zebArray<double> &>(a));
+    } else if (how == "assign") {
+        other = a;
+    } else if (how == "assign to prealloc 0") {
+        other0 = a;
+    } else if (how == "swap") {
+        zebArray<double> keep(a);
+        other = keep;
+        a.swap(other);
+    } else if (how == "copy of a copy") {
+        middle = a;
+        other = middle;
+        middle = zebArray<double>();
+    }
+    const zebArray<double> shared = how.contains("prealloc 0") ? zebArray<double>(other0) : other;
+
+    a[0] = 5.0;
+    a.append(6.0);
+    QCOMPARE(a.at(0), 5.0);
+    QCOMPARE(a.size(), n + 1);
+    QCOMPARE(a.last(), 6.0);
+    QCOMPARE(shared.size(), n);
+    QCOMPARE(shared.at(0), 1.0);
+    if (how != "writable raw copy")
+        QCOMPARE(shared.last(), 2.0);
+    QCOMPARE(how.contains("prealloc 0") ? other0.at(0) : other.at(0), 1.0);
+    if (how == "writable raw copy")
+        QCOMPARE(buffer[0], 1.0);
+
+    // The other side writes too, and the first array sees none of it.
+    if (how.contains("prealloc 0")) {
+        other0[0] = 7.0;
+        other0.append(8.0);
+    } else {
+        other[0] = 7.0;
+        other.append(8.0);
+    }
+    QCOMPARE(a.at(0), 5.0);
+    QCOMPARE(a.size(), n + 1);
+
+    // Alone again: writes land in the array's own storage, visible through it.
+    a[1] = 9.0;
+    QCOMPARE(static_cast<const zebArray<double> &>(a)[1], 9.0);
+    QVERIFY(a.isDetached());
+}
+
+// Copies taken at once by several threads from one const array; then the
+// owner writes, and none of the copies sees it.
+void tst_zebArray::writesAfterCopiesInThreads()
+{
+    zebArray<double> owner;
+    for (int i = 0; i < 100; ++i)
+        owner.append(double(i));
+    owner[0] = -1.0;
+    const zebArray<double> &source = owner;
+    std::vector<zebArray<double>> copies(4);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < copies.size(); ++t)
+        threads.emplace_back([&copies, &source, t] {
+            for (int round = 0; round < 50; ++round)
+                copies[t] = source;
+        });
+    for (std::thread &t : threads)
+        t.join();
+    owner[0] = 42.0;
+    owner.append(100.0);
+    for (const zebArray<double> &c : copies) {
+        QCOMPARE(c.size(), 100);
+        QCOMPARE(c.at(0), -1.0);
+        QCOMPARE(c.at(99), 99.0);
+    }
+    QCOMPARE(owner.at(0), 42.0);
+    QCOMPARE(owner.size(), 101);
 }
 
 void tst_zebArray::assignInlineCopies()

@@ -7,6 +7,7 @@
 
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <random>
 #include <vector>
@@ -38,6 +39,8 @@ private slots:
     void lockEpochFlags();
     void collectiveLockFlags();
     void epochHolderKeepsOthersOut();
+    void putsStayOutOfEpochs_data();
+    void putsStayOutOfEpochs();
     void secondUnlockIsRefused();
     void allocationEdges();
     void operationManagerLifetime();
@@ -363,6 +366,94 @@ void tst_QthBufferManager::epochHolderKeepsOthersOut()
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
     QCOMPARE(seenByHolder.load(), 5LL);
     QCOMPARE(final.load(), 7LL);
+}
+
+void tst_QthBufferManager::putsStayOutOfEpochs_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("ranks");
+    for (const char *kind : {"read epoch", "write epoch", "block reads"})
+        for (int ranks : {2, 4, 8})
+            QTest::addRow("%s, %d ranks", kind, ranks) << QString::fromLatin1(kind) << ranks;
+}
+
+void tst_QthBufferManager::putsStayOutOfEpochs()
+{
+    // The other ranks put rising values into rank 0's buffer without pause,
+    // one element per call, while rank 0 opens epochs on it (or reads all of
+    // it in one call): nothing may change under an epoch, and a block read
+    // never sees an element go back.
+    QFETCH(QString, kind);
+    QFETCH(int, ranks);
+    const qlonglong n = 16;
+    const int epochs = 200;
+    qthDistributedCommunicator communicator;
+    std::atomic<bool> done{false};
+    const QStringList failures = RankRun::exec(communicator, ranks, [&](zebDistributedCommunicator &c, int wid, int size) {
+        zebDistributedBufferManager *bm = c.createBufferManager();
+        qlonglong *own = bm->allocate<qlonglong>(n);
+        std::fill(own, own + n, 0);
+        c.barrier();
+        QString failure;
+        if (wid != 0) {
+            for (qlonglong round = 1; !done.load() || round < 100; ++round) {
+                for (qlonglong j = wid - 1; j < n; j += size - 1) {
+                    qlonglong value = round;
+                    bm->put(0, j, &value, 1);
+                }
+            }
+        } else {
+            qlonglong previous[n] = {};
+            for (int e = 0; e < epochs && failure.isEmpty(); ++e) {
+                qlonglong snapshot[n];
+                if (kind == "read epoch") {
+                    bm->rlock(0);
+                    std::copy(own, own + n, snapshot);
+                    QThread::yieldCurrentThread();
+                    if (!std::equal(own, own + n, snapshot))
+                        failure = QStringLiteral("a put changed the buffer inside read epoch %1").arg(e);
+                    bm->unlock(0);
+                } else if (kind == "write epoch") {
+                    bm->wlock(0);
+                    std::fill(own, own + n, -1 - e);
+                    QThread::yieldCurrentThread();
+                    if (std::count(own, own + n, qlonglong(-1 - e)) != n)
+                        failure = QStringLiteral("a put changed the buffer inside write epoch %1").arg(e);
+                    std::fill(own, own + n, 0);
+                    bm->unlock(0);
+                } else {
+                    bm->get(0, 0, snapshot, n);
+                    for (qlonglong j = 0; j < n && failure.isEmpty(); ++j) {
+                        if (snapshot[j] < previous[j])
+                            failure = QStringLiteral("element %1 went back from %2 to %3")
+                                          .arg(j).arg(previous[j]).arg(snapshot[j]);
+                    }
+                    std::copy(snapshot, snapshot + n, previous);
+                }
+            }
+            done = true;
+        }
+        c.barrier();
+        // Once everyone is through, the last put of each element shows.
+        if (wid != 0) {
+            for (qlonglong j = wid - 1; j < n; j += size - 1) {
+                qlonglong value = 1000000 + j;
+                bm->put(0, j, &value, 1);
+            }
+        }
+        c.barrier();
+        if (wid == 0) {
+            for (qlonglong j = 0; j < n && failure.isEmpty(); ++j) {
+                if (own[j] != 1000000 + j)
+                    failure = QStringLiteral("element %1 holds %2 after the last puts").arg(j).arg(own[j]);
+            }
+        }
+        c.barrier();
+        bm->deallocate(own);
+        c.destroyBufferManager(bm);
+        return failure;
+    });
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
 }
 
 void tst_QthBufferManager::secondUnlockIsRefused()

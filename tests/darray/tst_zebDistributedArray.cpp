@@ -69,6 +69,8 @@ private slots:
     void emptyRanks();
     void readEpoch_data();
     void readEpoch();
+    void readEpochsAcrossRemaps_data();
+    void readEpochsAcrossRemaps();
     void readersNeverSeeHalfWrites();
     void views_data();
     void views();
@@ -353,6 +355,59 @@ void tst_zebDistributedArray::readEpoch()
             c.barrier();
             for (qlonglong j = 0; j < 200; ++j)
                 RCOMPARE(a.at(j), -j);
+            c.barrier();
+        }
+    }));
+}
+
+void tst_zebDistributedArray::readEpochsAcrossRemaps_data()
+{
+    QTest::addColumn<int>("ranks");
+    QTest::addColumn<QVector<qlonglong>>("before");
+    QTest::addColumn<QVector<qlonglong>>("after");
+    QTest::newRow("4 ranks, tiny blocks then uneven") << 4 << QVector<qlonglong>{0, 1, 3, 6} << QVector<qlonglong>{0, 50, 101, 153};
+    QTest::newRow("4 ranks, uneven then tiny blocks") << 4 << QVector<qlonglong>{0, 50, 101, 153} << QVector<qlonglong>{0, 197, 198, 199};
+    QTest::newRow("8 ranks, empty ranks moved") << 8 << QVector<qlonglong>{0, 0, 30, 30, 100, 100, 100, 199}
+                                                << QVector<qlonglong>{0, 64, 64, 64, 128, 128, 130, 130};
+    QTest::newRow("2 ranks, all on one then the other") << 2 << QVector<qlonglong>{0, 200} << QVector<qlonglong>{0, 0};
+}
+
+void tst_zebDistributedArray::readEpochsAcrossRemaps()
+{
+    // Read epochs before and after each remap: the reads of an epoch, and
+    // the reads outside one, find every id on its new owner, never in the
+    // blocks of the old mapping.
+    QFETCH(int, ranks);
+    QFETCH(QVector<qlonglong>, before);
+    QFETCH(QVector<qlonglong>, after);
+    RANKS_OK(RankRun::exec(ranks, [&](zebDistributedCommunicator &c, int wid, int size, RankChecks &checks) {
+        std::vector<qlonglong> input(200);
+        std::iota(input.begin(), input.end(), 1000);
+        Array a(200, input.data());
+        qlonglong expectedBase = 1000;
+        for (const QVector<qlonglong> &firsts : {before, after, before}) {
+            a.rlock();
+            for (qlonglong j = 0; j < 200; ++j)
+                RCOMPARE(a.at(j), expectedBase + j);
+            a.unlock();
+            auto *m = new zebDistributedMapper;
+            m->initMap(200, size);
+            for (int r = 0; r < size; ++r)
+                m->setMap(firsts.at(r), r);
+            a.remap(m);
+            // New values on the new owners, written by the last rank.
+            expectedBase += 1000;
+            if (wid == size - 1)
+                for (qlonglong j = 0; j < 200; ++j)
+                    a.setAt(j, expectedBase + j);
+            c.barrier();
+            for (qlonglong j = 0; j < 200; ++j)
+                RCOMPARE(a.at(j), expectedBase + j);
+            a.rlock();
+            for (qlonglong j = 199; j >= 0; --j)
+                RCOMPARE(a.at(j), expectedBase + j);
+            RCOMPARE(a.at(200), 0LL);
+            a.unlock();
             c.barrier();
         }
     }));

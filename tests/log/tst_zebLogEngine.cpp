@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+#include <QTextCodec>
 
 static int evaluations = 0;
 static int touch()
@@ -170,6 +171,47 @@ private slots:
         });
         zebLogFatal() << "the end";
         zebLogInfo() << "never";
+    }
+
+    // A file holds every line in the locale's encoding, whatever the text
+    // and whichever codec the locale has.
+    void fileBytesInLocaleEncoding_data()
+    {
+        QTest::addColumn<QByteArray>("codec");
+        QTest::addColumn<QString>("text");
+        const struct { const char *name; QString text; } texts[] = {
+            {"ascii", QStringLiteral("plain words 123")},
+            {"empty", QString()},
+            {"two-byte", QString::fromUtf8("caf\xc3\xa9 \xc3\x9f")},
+            {"three-byte", QString::fromUtf8("\xe2\x82\xac 100 \xe6\x97\xa5\xe6\x9c\xac")},
+            {"surrogate pair", QString::fromUtf8("rocket \xf0\x9f\x9a\x80 up")},
+            {"unpaired surrogate", QStringLiteral("half ") + QChar(0xd83d) + QStringLiteral(" end")},
+            {"control and nul", QStringLiteral("a\tb") + QChar(0) + QStringLiteral("c")},
+        };
+        for (const char *codec : {"UTF-8", "ISO-8859-1"}) {
+            for (const auto &t : texts)
+                QTest::addRow("%s, %s", codec, t.name) << QByteArray(codec) << t.text;
+        }
+    }
+    void fileBytesInLocaleEncoding()
+    {
+        QFETCH(QByteArray, codec);
+        QFETCH(QString, text);
+        QTextCodec *const before = QTextCodec::codecForLocale();
+        QTextCodec::setCodecForLocale(QTextCodec::codecForName(codec));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("bytes.log");
+        zebLogger::instance().attachFile(path, qint64(1) << 40);
+        zebLogInfo().noquote() << text;
+        zebLogInfo() << text;
+        zebLogger::instance().detachFile(path);
+        QByteArray expected;
+        for (int row = model.rowCount() - 2; row < model.rowCount(); ++row)
+            expected += model.data(model.index(row)).toString().toLocal8Bit() + '\n';
+        QTextCodec::setCodecForLocale(before);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), expected);
     }
 
     void eightThreads()

@@ -152,10 +152,15 @@ public:
     // Appending, inserting, replacing and removing.
     void append(const T &value)
     {
+        // Room is measured with the cached bounds: they are pointers, so the
+        // stores of the element and of the size cannot change them and a
+        // loop of appends keeps them in registers. Both are null while this
+        // array may not write in place, which leaves no room.
         Data *const x = d;
         const qlonglong s = x->size;
-        if (Q_LIKELY(isDetachedHeader(x) && s < qlonglong(x->alloc))) {
-            new (x->data() + s) T(value);
+        // In integers: with both bounds null the test fails for every size.
+        if (Q_LIKELY(quintptr(m_writable) + quintptr(s) * sizeof(T) < quintptr(m_writableEnd))) {
+            new (m_writable + s) T(value);
             x->size = s + 1;
         } else {
             appendSlow<typename Kind::SlowParameter>(value);
@@ -188,8 +193,29 @@ public:
     const T &operator[](qlonglong i) const noexcept { return d->data()[i]; }
     T &operator[](qlonglong i)
     {
-        detach();
-        return d->data()[i];
+        // The element pointer lives in the array object, where no store to
+        // an element can change it: a loop over the elements keeps it in a
+        // register and, once the first pass has made it, tests it no more.
+        if (Q_UNLIKELY(!m_writable)) {
+#ifndef QT_NO_EXCEPTIONS
+            // As in detach(): the call that returns cannot throw.
+            std::exception_ptr failure = makeWritable();
+            if (Q_UNLIKELY(bool(failure)))
+                std::rethrow_exception(std::move(failure));
+#else
+            makeWritableThrowing();
+#endif
+            // An array without elements has no element pointer; indexing it
+            // is out of range anyway. Knowing the pointer set, the compiler
+            // tests it once before a loop instead of in every iteration.
+#if defined(__clang__)
+            __builtin_assume(m_writable != nullptr);
+#elif defined(__GNUC__)
+            if (!m_writable)
+                __builtin_unreachable();
+#endif
+        }
+        return m_writable[i];
     }
     T value(qlonglong i) const
     {
@@ -256,6 +282,40 @@ private:
     template <typename Value>
     Q_NEVER_INLINE Q_DECL_COLD_FUNCTION void appendSlow(Value value);
     void prepareAppend(qlonglong extra);
+    // Detaches, then caches where the own elements and capacity are.
+    // Neither inline nor cold: either would let compilers move a whole loop
+    // that calls it on its first pass into the cold section.
+#ifndef QT_NO_EXCEPTIONS
+    // What the detach threw, or null.
+    Q_NEVER_INLINE std::exception_ptr makeWritable() noexcept;
+#endif
+    Q_NEVER_INLINE void makeWritableThrowing();
+    // Only for a detached array.
+    void cacheWritable() noexcept
+    {
+        T *const b = d->data();
+        m_writable = b;
+        m_writableEnd = b ? b + d->capacity() : nullptr;
+    }
+    void forgetWritable() noexcept
+    {
+        m_writable = nullptr;
+        m_writableEnd = nullptr;
+    }
+    // A copy that may share source's header ends the source's right to write
+    // in place. The source is const and may be copied in several threads at
+    // once: hence atomic stores, the end first so that a bound read between
+    // the two stores never lets an append through.
+    template <qint64 OtherSize>
+    static void forgetWritableOf(const zebArray<T, OtherSize> &source) noexcept
+    {
+        T **const w = const_cast<T **>(&source.m_writable);
+        T **const e = const_cast<T **>(&source.m_writableEnd);
+        if (__atomic_load_n(w, __ATOMIC_RELAXED) || __atomic_load_n(e, __ATOMIC_RELAXED)) {
+            __atomic_store_n(e, nullptr, __ATOMIC_RELAXED);
+            __atomic_store_n(w, nullptr, __ATOMIC_RELAXED);
+        }
+    }
     void installRawData(T *data, qlonglong size, bool readOnly);
     // Element types with destructors never change length inside a caller's
     // buffer: the buffer keeps only live, caller-owned objects.
@@ -313,6 +373,12 @@ private:
     bool isRawData;
     // A read-only buffer's header carries one reference that no array holds.
     bool m_rawReadOnly;
+    // While this array alone holds its header and may write its elements in
+    // place: the first element and the end of the capacity; both null
+    // otherwise. Every change of the header clears them; the next write
+    // through the index operator or append fills them again.
+    T *m_writable = nullptr;
+    T *m_writableEnd = nullptr;
 };
 
 template <typename T, qint64 PreallocSize>

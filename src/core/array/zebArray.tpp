@@ -102,6 +102,7 @@ void zebArray<T, P>::release(Data *x, bool rawData, bool readOnly) noexcept
 template <typename T, qint64 P>
 void zebArray<T, P>::copyData(Data *other, bool otherIsRawData, bool otherReadOnly)
 {
+    forgetWritable();
     const int r = other->ref.loadRelaxed();
     if (r == -1) {
         d = other;
@@ -218,6 +219,7 @@ template <typename T, qint64 P>
 zebArray<T, P>::zebArray(const zebArray &other)
     : d(nullptr), isRawData(false), m_rawReadOnly(false)
 {
+    forgetWritableOf(other);
     copyData(other.d, other.isRawData, other.m_rawReadOnly);
 }
 
@@ -226,6 +228,7 @@ template <qint64 OtherSize>
 zebArray<T, P>::zebArray(const zebArray<T, OtherSize> &other)
     : d(nullptr), isRawData(false), m_rawReadOnly(false)
 {
+    forgetWritableOf(other);
     copyData(other.d, other.isRawData, other.m_rawReadOnly);
 }
 
@@ -246,6 +249,7 @@ zebArray<T, P>::zebArray(zebArray &&other)
     other.d = Data::sharedNull();
     other.isRawData = false;
     other.m_rawReadOnly = false;
+    other.forgetWritable();
 }
 
 template <typename T, qint64 P>
@@ -254,6 +258,8 @@ zebArray<T, P> &zebArray<T, P>::assign(const zebArray<T, OtherSize> &other)
 {
     if (d == other.d)
         return *this;
+    forgetWritable();
+    forgetWritableOf(other);
     if (other.d->ref.loadRelaxed() != 0 || !Kind::IsComplex) {
         // The new header is taken before the old one is let go of: the old
         // elements may own `other`, and a failed copy must not leave d dangling.
@@ -288,6 +294,8 @@ zebArray<T, P> &zebArray<T, P>::operator=(zebArray &&other)
 {
     if (this == &other)
         return *this;
+    forgetWritable();
+    other.forgetWritable();
     if (other.d->ref.loadRelaxed() != 0) {
         Data *old = d;
         const bool oldRaw = isRawData;
@@ -358,6 +366,7 @@ void zebArray<T, P>::installRawData(T *data, qlonglong size, bool readOnly)
         x->alloc = 0;
     }
     release(d, isRawData, m_rawReadOnly);
+    forgetWritable();
     d = x;
     isRawData = raw;
     m_rawReadOnly = raw && readOnly;
@@ -369,6 +378,7 @@ void zebArray<T, P>::installRawData(T *data, qlonglong size, bool readOnly)
 template <typename T, qint64 P>
 void zebArray<T, P>::detachSharedThrowing(const char *signature)
 {
+    forgetWritable();
     if (d->capacity() == 0) {
         Data *x = newInlineHeader();
         release(d, isRawData, m_rawReadOnly);
@@ -402,6 +412,7 @@ void zebArray<T, P>::reallocData(qlonglong asize, qlonglong aalloc,
         zebLogError() << Q_FUNC_INFO << "invalid request for" << asize << "elements in a capacity of" << aalloc;
         return;
     }
+    forgetWritable();
     Data *const old = d;
     const qlonglong oldSize = old->size;
     const bool shared = !isDetached();
@@ -521,6 +532,7 @@ void zebArray<T, P>::resize(qlonglong size)
 template <typename T, qint64 P>
 void zebArray<T, P>::clear()
 {
+    forgetWritable();
     if (isOwnInlineHeader(d)) {
         destruct(d->data(), d->data() + d->size);
         d->size = 0;
@@ -538,6 +550,8 @@ void zebArray<T, P>::swap(zebArray &other)
 {
     if (this == &other)
         return;
+    forgetWritable();
+    other.forgetWritable();
     if (d->ref.loadRelaxed() != 0 && other.d->ref.loadRelaxed() != 0) {
         std::swap(d, other.d);
         std::swap(isRawData, other.isRawData);
@@ -577,7 +591,28 @@ void zebArray<T, P>::appendSlow(Value value)
         new (d->data() + d->size) T(value);
     }
     ++d->size;
+    cacheWritable();
 }
+
+template <typename T, qint64 P>
+void zebArray<T, P>::makeWritableThrowing()
+{
+    detach();
+    cacheWritable();
+}
+
+#ifndef QT_NO_EXCEPTIONS
+template <typename T, qint64 P>
+std::exception_ptr zebArray<T, P>::makeWritable() noexcept
+{
+    try {
+        makeWritableThrowing();
+    } catch (...) {
+        return std::current_exception();
+    }
+    return std::exception_ptr();
+}
+#endif
 
 template <typename T, qint64 P>
 void zebArray<T, P>::append(const T &value1, const T &value2)

@@ -185,6 +185,15 @@ public:
         const qlonglong local = index - m_firstId;
         if (Q_LIKELY(quint64(local) < quint64(m_fastCount)))
             return m_fastBase[local];
+        // Inside a read epoch with every block in reach: the bucket of the
+        // id names the block that owns the bucket's first id, and one
+        // compare (no branch) steps to the next block where the bucket
+        // spans two. Loads only, so the misses of successive reads overlap.
+        if (Q_LIKELY(quint64(index) < quint64(m_epochSize))) {
+            const EpochBlock *b = m_epochBlocks.data() + m_epochBucket.data()[index >> m_epochShift];
+            b += index >= b[1].first;
+            return b->base[index - b->first];
+        }
         return slowAt(index);
     }
 
@@ -329,6 +338,14 @@ public:
 private:
     zebDistributedArray &operator=(const zebDistributedArray &) = delete;
 
+    // A non-empty block in id order, for the inline reads of a read epoch;
+    // the last entry is a sentinel whose first id is the array's size.
+    struct EpochBlock
+    {
+        qlonglong first;
+        const T *base;
+    };
+
     // One rank's block for the direct reads of a read epoch.
     struct RemoteBlock
     {
@@ -387,6 +404,48 @@ private:
     {
         m_fastBase = m_locked ? m_local : nullptr;
         m_fastCount = m_locked && m_local ? m_localCount : 0;
+        buildEpochTable();
+    }
+
+    // The bucket table of the inline epoch reads, from the blocks of
+    // m_remote; none (m_epochSize 0) outside a read epoch, or where buckets
+    // small enough to span at most two blocks would outnumber the ids by far.
+    void buildEpochTable()
+    {
+        m_epochSize = 0;
+        m_epochBlocks.clear();
+        m_epochBucket.clear();
+        if (m_remote.empty() || m_size <= 0)
+            return;
+        qlonglong smallest = m_size;
+        for (const RemoteBlock &b : m_remote) {
+            if (b.count > 0) {
+                m_epochBlocks.push_back({b.first, b.base});
+                smallest = std::min(smallest, b.count);
+            }
+        }
+        if (m_epochBlocks.empty()) {
+            return;
+        }
+        int shift = 0;
+        while (shift < 62 && (qlonglong(2) << shift) <= smallest)
+            ++shift;
+        const qlonglong buckets = ((m_size - 1) >> shift) + 1;
+        if (buckets > 1024 && buckets > m_size / 8) {
+            m_epochBlocks.clear();
+            return;
+        }
+        m_epochBlocks.push_back({m_size, nullptr});
+        m_epochBucket.resize(size_t(buckets));
+        size_t k = 0;
+        for (qlonglong bucket = 0; bucket < buckets; ++bucket) {
+            const qlonglong id = bucket << shift;
+            while (m_epochBlocks[k + 1].first <= id)
+                ++k;
+            m_epochBucket[size_t(bucket)] = qint32(k);
+        }
+        m_epochShift = shift;
+        m_epochSize = m_size;
     }
 
     T remoteAt(qlonglong index) const
@@ -528,4 +587,8 @@ private:
     zebDistributedBufferManager *m_bufferManager = nullptr;
     bool m_locked = false;
     std::vector<RemoteBlock> m_remote;
+    qlonglong m_epochSize = 0;
+    int m_epochShift = 0;
+    std::vector<qint32> m_epochBucket;
+    std::vector<EpochBlock> m_epochBlocks;
 };

@@ -55,6 +55,9 @@ public:
         // Up while a writer holds the lock exclusively: one-call readers
         // then queue on the lock instead of reading.
         std::atomic<int> writing{0};
+        // One-call reads of more than one word in progress: lock-free puts
+        // stay off the buffer meanwhile, as they would not be atomic for them.
+        std::atomic<int> blockReads{0};
     };
 
     // One-call readers announce themselves in a counter of their own, so
@@ -81,6 +84,18 @@ public:
     {
         return readers[size_t(rank) * size_t(slotCount) + threadSlot() % unsigned(slotCount)];
     }
+    ReaderSlot &putterSlot(qlonglong rank) const
+    {
+        return putters[size_t(rank) * size_t(slotCount) + threadSlot() % unsigned(slotCount)];
+    }
+
+    static void waitForSlots(ReaderSlot *counters, int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            while (counters[i].count.load(std::memory_order_seq_cst) != 0)
+                std::this_thread::yield();
+        }
+    }
 
     // Takes the buffer for writing: the exclusive lock keeps out epochs and
     // other writers, the flag and the wait for every reader counter to drop
@@ -90,11 +105,39 @@ public:
         Rank &r = ranks[rank];
         r.lock.lock();
         r.writing.store(1, std::memory_order_seq_cst);
-        ReaderSlot *counters = readers.get() + size_t(rank) * size_t(slotCount);
-        for (int i = 0; i < slotCount; ++i) {
-            while (counters[i].count.load(std::memory_order_seq_cst) != 0)
-                std::this_thread::yield();
+        waitForSlots(readers.get() + size_t(rank) * size_t(slotCount), slotCount);
+        waitForSlots(putters.get() + size_t(rank) * size_t(slotCount), slotCount);
+    }
+
+    // One aligned eight-byte element written while no epoch is open on the
+    // buffer and no writer holds it: announced like a one-call read, in
+    // counters of its own that epochs and writers wait for, and stored
+    // atomically, so that such puts and one-call reads of the same element
+    // never tear. False when the caller must take the locked path.
+    bool tryPutWord(qlonglong rank, qlonglong offset, const void *value)
+    {
+        Rank &r = ranks[rank];
+        ReaderSlot &slot = putterSlot(rank);
+        slot.count.fetch_add(1, std::memory_order_seq_cst);
+        // Both sides sequentially consistent: either an epoch, writer or
+        // reader of several elements that starts now sees our count and
+        // waits, or we see its flag.
+        if (r.flag.load(std::memory_order_seq_cst) != 0 || r.writing.load(std::memory_order_seq_cst) != 0
+            || r.blockReads.load(std::memory_order_seq_cst) != 0) {
+            slot.count.fetch_sub(1, std::memory_order_release);
+            return false;
         }
+        // Read only now: the buffer changes under a writer alone.
+        char *const buffer = r.buffer;
+        if (!buffer || (reinterpret_cast<quintptr>(buffer + offset) & (sizeof(quint64) - 1)) != 0) {
+            slot.count.fetch_sub(1, std::memory_order_release);
+            return false;
+        }
+        quint64 word;
+        std::memcpy(&word, value, sizeof(word));
+        __atomic_store_n(reinterpret_cast<quint64 *>(buffer + offset), word, __ATOMIC_RELAXED);
+        slot.count.fetch_sub(1, std::memory_order_release);
+        return true;
     }
 
     void endWrite(qlonglong rank)
@@ -116,6 +159,7 @@ public:
     std::unique_ptr<Rank[]> ranks;
     int slotCount = 1;
     std::unique_ptr<ReaderSlot[]> readers;
+    std::unique_ptr<ReaderSlot[]> putters;
 };
 
 namespace {
@@ -160,6 +204,7 @@ qthDistributedBufferManager::qthDistributedBufferManager(zebDistributedCommunica
     // every writer's scan.
     d->slotCount = int(std::max<qlonglong>(1, std::min<qlonglong>(d->rankCount, 16)));
     d->readers.reset(new qthDistributedBufferManagerPrivate::ReaderSlot[size_t(d->rankCount) * size_t(d->slotCount)]);
+    d->putters.reset(new qthDistributedBufferManagerPrivate::ReaderSlot[size_t(d->rankCount) * size_t(d->slotCount)]);
 }
 
 qthDistributedBufferManager::~qthDistributedBufferManager()
@@ -234,7 +279,10 @@ void qthDistributedBufferManager::rlock(qlonglong wid)
         return;
     auto &r = d->ranks[wid];
     r.lock.lock_shared();
-    r.flag.fetch_add(1, std::memory_order_acq_rel);
+    r.flag.fetch_add(1, std::memory_order_seq_cst);
+    // Lock-free puts that began before the flag rose finish first; later
+    // ones see the flag and queue on the lock.
+    d->waitForSlots(d->putters.get() + size_t(wid) * size_t(d->slotCount), d->slotCount);
     heldEpochs.append({d, wid, false});
 }
 
@@ -320,9 +368,21 @@ void qthDistributedBufferManager::get(qint32 from, qlonglong position, void *arr
         return;
     }
     const qlonglong size = d->objectSize.load(std::memory_order_relaxed);
+    const bool word = count * size == qlonglong(sizeof(quint64));
+    auto &r = d->ranks[from];
+    if (!word) {
+        r.blockReads.fetch_add(1, std::memory_order_seq_cst);
+        d->waitForSlots(d->putters.get() + size_t(from) * size_t(d->slotCount), d->slotCount);
+    }
     access<false>(d, from, [&](char *buffer) {
-        // One eight-byte element, the common case, copies inline.
-        if (buffer && count * size == qlonglong(sizeof(quint64)))
+        // One aligned eight-byte element, the common case, is read in one
+        // atomic load: lock-free puts may store it meanwhile.
+        char *const p = buffer ? buffer + position * size : nullptr;
+        if (p && count * size == qlonglong(sizeof(quint64))
+            && (reinterpret_cast<quintptr>(p) & (sizeof(quint64) - 1)) == 0) {
+            const quint64 bits = __atomic_load_n(reinterpret_cast<const quint64 *>(p), __ATOMIC_RELAXED);
+            std::memcpy(array, &bits, sizeof(bits));
+        } else if (buffer && count * size == qlonglong(sizeof(quint64)))
             std::memcpy(array, buffer + position * size, sizeof(quint64));
         else if (buffer)
             std::memcpy(array, buffer + position * size, size_t(count * size));
@@ -330,6 +390,8 @@ void qthDistributedBufferManager::get(qint32 from, qlonglong position, void *arr
             zebLogError() << "qthDistributedBufferManager::get(qint32, qlonglong, void*, qlonglong): rank" << from
                           << "has no buffer";
     });
+    if (!word)
+        r.blockReads.fetch_sub(1, std::memory_order_release);
 }
 
 void qthDistributedBufferManager::put(qint32 dest, qlonglong position, void *array, qlonglong count)
@@ -340,6 +402,8 @@ void qthDistributedBufferManager::put(qint32 dest, qlonglong position, void *arr
         return;
     }
     const qlonglong size = d->objectSize.load(std::memory_order_relaxed);
+    if (count * size == qlonglong(sizeof(quint64)) && d->tryPutWord(dest, position * size, array))
+        return;
     access<true>(d, dest, [&](char *buffer) {
         if (buffer)
             std::memcpy(buffer + position * size, array, size_t(count * size));
