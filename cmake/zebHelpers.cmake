@@ -35,6 +35,22 @@ function(zeb_add_library name)
     set(target zeb${name})
     string(TOUPPER ${target} upper)
     add_library(${target} SHARED ${ARG_SOURCES} ${ARG_HEADERS})
+    if(ARG_GLOB)
+        # Moc's step only reruns for the headers it saw last time: when a
+        # globbed folder gains or loses a header, its stamp goes, so the next
+        # build looks at every header again (a build tree that has seen a
+        # merge would otherwise link without the new classes' moc code).
+        set(header_list ${CMAKE_CURRENT_BINARY_DIR}/${target}_headers.txt)
+        string(REPLACE ";" "\n" header_text "${ARG_HEADERS};${private_headers}")
+        set(old_text "")
+        if(EXISTS ${header_list})
+            file(READ ${header_list} old_text)
+        endif()
+        if(NOT old_text STREQUAL "${header_text}")
+            file(WRITE ${header_list} "${header_text}")
+            file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+        endif()
+    endif()
     add_library(zeb::${name} ALIAS ${target})
     set_target_properties(${target} PROPERTIES
         EXPORT_NAME ${name}
