@@ -56,7 +56,9 @@ int main(int argc, char **argv)
 
     zebLogger &logger = zebLogger::instance();
     logger.setLevel(zebLog::Trace);
-    logger.attachConsole();
+    // The console once: the standard start-up may have attached it already.
+    if (app.parser()->value(QStringLiteral("logfile")) != QLatin1String("console"))
+        logger.attachConsole();
     logger.attachFile(logFile, rotateAt);
 
     zebLogTrace() << "trace line" << 1;

@@ -63,7 +63,7 @@ private slots:
     {
         const Result result = run({"--logfile", "console"});
         QCOMPARE(result.exitCode, 0);
-        QVERIFY(result.err.contains("error line"));
+        QCOMPARE(result.err.count("error line"), 1);
         QVERIFY(result.out.contains("zebDemo.log.old ("));
         // The demo's folder is gone with it.
         QCOMPARE(QDir(m_tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
