@@ -159,6 +159,16 @@ struct alignas(64) InlineSlot
     // padded so that no two ranks' blocks share a cache line).
     alignas(64) quint64 lastFill[Depth] = {};
     std::unique_ptr<quint64[]> known;
+
+    // The owner's entry for rank r, the table made at the owner's first
+    // inline collective. Rank r's entry is element r + 8: eight spare
+    // elements on either side keep other allocations off its cache lines.
+    quint64 &knownOf(int r, int ranks)
+    {
+        if (Q_UNLIKELY(!known))
+            known.reset(new quint64[size_t(ranks) + 16]());
+        return known[size_t(r) + 8];
+    }
 };
 
 template <typename T, bool Integral = std::is_integral<T>::value>
@@ -544,21 +554,17 @@ void qthDistributedCommunicatorPrivate::freeChannels()
 void qthDistributedCommunicatorPrivate::publishInline(int me, int n, quint64 number, const void *data, qlonglong bytes)
 {
     InlineSlot &own = inlined[size_t(me)];
-    if (Q_UNLIKELY(!own.known))
-        // Rank r's entry is element r + 8: eight spare elements on either
-        // side keep other allocations off the block's cache lines.
-        own.known.reset(new quint64[size_t(n) + 16]());
     const int b = int(number % InlineSlot::Depth);
     const quint64 previous = own.lastFill[b];
     if (previous > 0) {
         for (int r = 0; r < n; ++r) {
-            if (r == me || own.known[size_t(r) + 8] >= previous)
+            if (r == me || own.knownOf(r, n) >= previous)
                 continue;
             int round = 0;
             quint64 seen;
             while ((seen = inlined[size_t(r)].completed.load(std::memory_order_acquire)) < previous)
                 zebSpinLock::relax(round);
-            own.known[size_t(r) + 8] = seen;
+            own.knownOf(r, n) = seen;
         }
     }
     InlineSlot::Buffer &buffer = own.buffers[b];
@@ -575,10 +581,7 @@ const void *qthDistributedCommunicatorPrivate::inlineData(int me, int r, quint64
     while (buffer.stamp.load(std::memory_order_acquire) != number)
         zebSpinLock::relax(round);
     // A rank publishes a collective only after completing the one before.
-    InlineSlot &own = inlined[size_t(me)];
-    if (Q_UNLIKELY(!own.known))
-        own.known.reset(new quint64[size_t(rankCount.load(std::memory_order_relaxed)) + 16]());
-    quint64 &known = own.known[size_t(r) + 8];
+    quint64 &known = inlined[size_t(me)].knownOf(r, rankCount.load(std::memory_order_relaxed));
     if (known + 1 < number)
         known = number - 1;
     return buffer.data;
