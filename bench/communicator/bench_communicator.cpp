@@ -22,9 +22,32 @@
 #include <thread>
 #include <vector>
 
+#include <pthread.h>
+#include <sched.h>
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Rank threads are bound to cores 0, 1, 2, ... as mpirun --bind-to core
+// --map-by core binds the peer's processes, unless ZEB_BENCH_BIND=0: unbound
+// threads move between cores, and two ranks on distant cores exchange a
+// cache line several times slower than on neighbouring ones.
+bool bindRanks()
+{
+    static const bool bind = qEnvironmentVariable("ZEB_BENCH_BIND") != QLatin1String("0");
+    return bind;
+}
+
+void bindToCore(int wid)
+{
+    if (!bindRanks())
+        return;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(wid % CPU_SETSIZE, &set);
+    pthread_setaffinity_np(pthread_self(), sizeof(set), &set);
+}
 
 class FunctionRunnable : public QRunnable
 {
@@ -61,6 +84,7 @@ double runQth(int ranks, int reps, const QthBody &body)
     FunctionRunnable runnable([&] {
         const int wid = c.wid();
         const int size = c.size();
+        bindToCore(wid);
         c.barrier();
         const auto start = Clock::now();
         body(c, wid, size, reps);
@@ -82,6 +106,7 @@ double runFloor(int ranks, int reps, const FloorBody &body)
     std::vector<std::thread> threads;
     for (int wid = 0; wid < ranks; ++wid) {
         threads.emplace_back([&, wid] {
+            bindToCore(wid);
             sync.arrive_and_wait();
             const auto start = Clock::now();
             body(sync, wid, ranks, reps);
@@ -296,28 +321,67 @@ std::vector<std::pair<int, qlonglong>> remotePositions(int wid, int size, int re
 }
 
 template <int Kind>
+void oneSidedPass(zebDistributedBufferManager *bm, const std::vector<std::pair<int, qlonglong>> &positions)
+{
+    qlonglong value = 1;
+    for (const auto &p : positions) {
+        if (Kind == 0)
+            bm->get(p.first, p.second, &value, 1);
+        else if (Kind == 1)
+            bm->put(p.first, p.second, &value, 1);
+        else
+            bm->addAssign(p.first, p.second, &value, 1);
+    }
+    benchmark::DoNotOptimize(value);
+}
+
+// Only the accesses are timed, after one untimed pass: the buffers, their
+// allocation and the positions are made first, as the peer makes its window
+// and positions once and times later batches on warm caches.
+template <int Kind>
 double qthOneSided(int ranks, qlonglong, int reps)
 {
     reps *= 10;
-    return runQth(ranks, reps, [](zebDistributedCommunicator &c, int wid, int size, int reps) {
+    qthDistributedCommunicator &c = communicator(ranks);
+    double seconds = 0;
+    FunctionRunnable runnable([&] {
+        const int wid = c.wid();
+        const int size = c.size();
+        bindToCore(wid);
         zebDistributedBufferManager *bm = c.createBufferManager();
         qlonglong *own = bm->allocate<qlonglong>(ElementsPerRank);
         std::fill(own, own + ElementsPerRank, 1);
         const auto positions = remotePositions(wid, size, reps);
         c.barrier();
-        qlonglong value = 1;
-        for (const auto &p : positions) {
-            if (Kind == 0)
-                bm->get(p.first, p.second, &value, 1);
-            else if (Kind == 1)
-                bm->put(p.first, p.second, &value, 1);
-            else
-                bm->addAssign(p.first, p.second, &value, 1);
-        }
+        oneSidedPass<Kind>(bm, positions);
         c.barrier();
+        const auto start = Clock::now();
+        oneSidedPass<Kind>(bm, positions);
+        c.barrier();
+        if (wid == 0)
+            seconds = std::chrono::duration<double>(Clock::now() - start).count();
         bm->deallocate(own);
         c.destroyBufferManager(bm);
     });
+    c.exec(&runnable);
+    return seconds / reps;
+}
+
+template <int Kind>
+void floorOneSidedPass(std::vector<std::unique_ptr<std::atomic<qlonglong>[]>> &buffers,
+                       const std::vector<std::pair<int, qlonglong>> &positions)
+{
+    qlonglong value = 1;
+    for (const auto &p : positions) {
+        std::atomic<qlonglong> &e = buffers[static_cast<size_t>(p.first)][p.second];
+        if (Kind == 0)
+            value = e.load(std::memory_order_acquire);
+        else if (Kind == 1)
+            e.store(value, std::memory_order_release);
+        else
+            e.fetch_add(value, std::memory_order_acq_rel);
+    }
+    benchmark::DoNotOptimize(value);
 }
 
 template <int Kind>
@@ -325,25 +389,30 @@ double floorOneSided(int ranks, qlonglong, int reps)
 {
     reps *= 10;
     std::vector<std::unique_ptr<std::atomic<qlonglong>[]>> buffers(static_cast<size_t>(ranks));
-    for (auto &b : buffers) {
-        b.reset(new std::atomic<qlonglong>[ElementsPerRank]);
-        for (qlonglong i = 0; i < ElementsPerRank; ++i)
-            b[i].store(1, std::memory_order_relaxed);
+    Barrier sync(ranks);
+    double seconds = 0;
+    std::vector<std::thread> threads;
+    for (int wid = 0; wid < ranks; ++wid) {
+        threads.emplace_back([&, wid] {
+            bindToCore(wid);
+            auto &own = buffers[static_cast<size_t>(wid)];
+            own.reset(new std::atomic<qlonglong>[ElementsPerRank]);
+            for (qlonglong i = 0; i < ElementsPerRank; ++i)
+                own[i].store(1, std::memory_order_relaxed);
+            const auto positions = remotePositions(wid, ranks, reps);
+            sync.arrive_and_wait();
+            floorOneSidedPass<Kind>(buffers, positions);
+            sync.arrive_and_wait();
+            const auto start = Clock::now();
+            floorOneSidedPass<Kind>(buffers, positions);
+            sync.arrive_and_wait();
+            if (wid == 0)
+                seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        });
     }
-    return runFloor(ranks, reps, [&](Barrier &, int wid, int size, int reps) {
-        const auto positions = remotePositions(wid, size, reps);
-        qlonglong value = 1;
-        for (const auto &p : positions) {
-            std::atomic<qlonglong> &e = buffers[static_cast<size_t>(p.first)][p.second];
-            if (Kind == 0)
-                value = e.load(std::memory_order_acquire);
-            else if (Kind == 1)
-                e.store(value, std::memory_order_release);
-            else
-                e.fetch_add(value, std::memory_order_acq_rel);
-        }
-        benchmark::DoNotOptimize(value);
-    });
+    for (auto &thread : threads)
+        thread.join();
+    return seconds / reps;
 }
 
 // ---- compare-and-swap increments of one counter under contention ----

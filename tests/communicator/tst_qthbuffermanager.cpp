@@ -9,10 +9,29 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <random>
 #include <vector>
 
+#include <pthread.h>
+#include <signal.h>
+
 namespace {
+
+void dawdle(std::chrono::microseconds span)
+{
+    const auto end = std::chrono::steady_clock::now() + span;
+    while (std::chrono::steady_clock::now() < end) {
+    }
+}
+
+// Stalls the interrupted thread wherever it was, for a time longer than a
+// write epoch takes to open and write.
+void dawdleOnSignal(int)
+{
+    for (volatile int i = 0; i < 20000; i = i + 1) {
+    }
+}
 
 // Element count per rank: odd, so that blocks never line up with the ranks.
 qlonglong perRank()
@@ -41,6 +60,8 @@ private slots:
     void epochHolderKeepsOthersOut();
     void putsStayOutOfEpochs_data();
     void putsStayOutOfEpochs();
+    void getsStayOutOfWriteEpochs_data();
+    void getsStayOutOfWriteEpochs();
     void secondUnlockIsRefused();
     void allocationEdges();
     void operationManagerLifetime();
@@ -446,6 +467,90 @@ void tst_QthBufferManager::putsStayOutOfEpochs()
             for (qlonglong j = 0; j < n && failure.isEmpty(); ++j) {
                 if (own[j] != 1000000 + j)
                     failure = QStringLiteral("element %1 holds %2 after the last puts").arg(j).arg(own[j]);
+            }
+        }
+        c.barrier();
+        bm->deallocate(own);
+        c.destroyBufferManager(bm);
+        return failure;
+    });
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
+}
+
+void tst_QthBufferManager::getsStayOutOfWriteEpochs_data()
+{
+    QTest::addColumn<bool>("remoteHolder");
+    QTest::addColumn<int>("ranks");
+    for (bool remote : {false, true})
+        for (int ranks : {2, 4, 8})
+            QTest::addRow("%s, %d ranks", remote ? "epoch of another rank" : "own epoch", ranks) << remote << ranks;
+}
+
+void tst_QthBufferManager::getsStayOutOfWriteEpochs()
+{
+    // One rank opens write epochs on rank 0's buffer one after another and,
+    // inside each, first stores a mark no one may see (minus the epoch's
+    // number), waits, then stores the epoch's number. The other ranks get()
+    // that word without pause: they may only see numbers of closed epochs,
+    // never going back. The writer interrupts one reader before each epoch
+    // with a signal whose handler stalls it wherever it was, so that some
+    // gets are held up half-way while an epoch opens and writes its mark.
+    QFETCH(bool, remoteHolder);
+    QFETCH(int, ranks);
+    const int epochs = QThread::idealThreadCount() > 1 ? 1500 : 100;
+    const qlonglong position = 3;
+    const int signal = SIGRTMIN + 1;
+    // The handler stays installed: a signal still pending when the test ends
+    // must not end the process.
+    struct sigaction action = {};
+    action.sa_handler = dawdleOnSignal;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    QCOMPARE(sigaction(signal, &action, nullptr), 0);
+    std::vector<pthread_t> threads(static_cast<size_t>(ranks));
+    std::atomic<bool> done{false};
+    qthDistributedCommunicator communicator;
+    const QStringList failures = RankRun::exec(communicator, ranks, [&](zebDistributedCommunicator &c, int wid, int size) {
+        zebDistributedBufferManager *bm = c.createBufferManager();
+        qlonglong *own = bm->allocate<qlonglong>(8);
+        std::fill(own, own + 8, 0);
+        threads[size_t(wid)] = pthread_self();
+        const int writer = remoteHolder ? size - 1 : 0;
+        c.barrier();
+        QString failure;
+        if (wid == writer) {
+            int reader = 0;
+            for (qlonglong e = 1; e <= epochs; ++e) {
+                do
+                    reader = (reader + 1) % size;
+                while (reader == writer);
+                pthread_kill(threads[size_t(reader)], signal);
+                bm->wlock(0);
+                qlonglong mark = -e;
+                if (remoteHolder)
+                    bm->put(0, position, &mark, 1);
+                else
+                    own[position] = mark;
+                dawdle(std::chrono::microseconds(60));
+                if (remoteHolder)
+                    bm->put(0, position, &e, 1);
+                else
+                    own[position] = e;
+                bm->unlock(0);
+            }
+            done = true;
+        } else {
+            qlonglong last = 0;
+            qlonglong gets = 0;
+            while ((!done.load() || gets < 1000) && failure.isEmpty()) {
+                qlonglong value = -1000000;
+                bm->get(0, position, &value, 1);
+                ++gets;
+                if (value < 0)
+                    failure = QStringLiteral("get %1 saw the mark of open epoch %2").arg(gets).arg(-value);
+                else if (value < last)
+                    failure = QStringLiteral("get %1 went back from %2 to %3").arg(gets).arg(last).arg(value);
+                last = value;
             }
         }
         c.barrier();

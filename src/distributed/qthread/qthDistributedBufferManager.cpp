@@ -15,7 +15,26 @@
 #include <memory>
 #include <thread>
 
+#if defined(__SANITIZE_THREAD__)
+extern "C" void AnnotateIgnoreReadsBegin(const char *file, int line);
+extern "C" void AnnotateIgnoreReadsEnd(const char *file, int line);
+#endif
+
 namespace {
+
+inline void speculativeReadsBegin()
+{
+#if defined(__SANITIZE_THREAD__)
+    AnnotateIgnoreReadsBegin(__FILE__, __LINE__);
+#endif
+}
+
+inline void speculativeReadsEnd()
+{
+#if defined(__SANITIZE_THREAD__)
+    AnnotateIgnoreReadsEnd(__FILE__, __LINE__);
+#endif
+}
 
 // The lock epochs the calling thread holds, on any manager. Almost always
 // empty or one entry long; it is searched only when a rank's flag says that
@@ -43,26 +62,33 @@ class qthDistributedBufferManagerPrivate
 {
 public:
     // One record per rank, each on cache lines of its own so that ranks
-    // working on their own buffers do not contend.
+    // working on their own buffers do not contend. The first line is read by
+    // every one-call access and written only when an epoch opens or closes,
+    // a writer comes or goes, or the buffer is replaced, so that it stays in
+    // every reader's cache while ranks only get and put single words.
     struct alignas(64) Rank
     {
-        char *buffer = nullptr;
-        // Held by lock epochs and by writers; one-call readers stay off it.
-        std::shared_mutex lock;
+        // Replaced under a writer only; loaded atomically, as one-word gets
+        // read it without any lock.
+        std::atomic<char *> buffer{nullptr};
+        // Odd while a writer holds the buffer exclusively. A one-word get
+        // reads it before and after its load and keeps the word only when it
+        // saw the same even value twice: no writer ran meanwhile.
+        std::atomic<quint64> version{0};
         // Number of lock epochs open on this buffer (0 or 1 under the
         // single-holder protocol the containers follow).
         std::atomic<int> flag{0};
-        // Up while a writer holds the lock exclusively: one-call readers
-        // then queue on the lock instead of reading.
-        std::atomic<int> writing{0};
+        // Held by lock epochs and by writers; one-call readers stay off it.
+        alignas(64) std::shared_mutex lock;
         // One-call reads of more than one word in progress: lock-free puts
         // stay off the buffer meanwhile, as they would not be atomic for them.
-        std::atomic<int> blockReads{0};
+        alignas(64) std::atomic<int> blockReads{0};
     };
 
-    // One-call readers announce themselves in a counter of their own, so
-    // that ranks reading the same buffer do not pull one cache line from
-    // each other's cores as a shared lock's reader count would.
+    // Block readers and lock-free puts announce themselves in counters of
+    // their own (one per thread and rank), so that ranks reading the same
+    // buffer do not pull one cache line from each other's cores as a shared
+    // lock's reader count would.
     struct alignas(64) ReaderSlot
     {
         std::atomic<int> count{0};
@@ -98,13 +124,14 @@ public:
     }
 
     // Takes the buffer for writing: the exclusive lock keeps out epochs and
-    // other writers, the flag and the wait for every reader counter to drop
-    // keep out one-call readers.
+    // other writers; the odd version turns one-word gets away (or makes them
+    // discard what they read), and the wait for every reader and putter
+    // counter to drop lets the block reads and lock-free puts in progress end.
     void beginWrite(qlonglong rank)
     {
         Rank &r = ranks[rank];
         r.lock.lock();
-        r.writing.store(1, std::memory_order_seq_cst);
+        r.version.fetch_add(1, std::memory_order_seq_cst);
         waitForSlots(readers.get() + size_t(rank) * size_t(slotCount), slotCount);
         waitForSlots(putters.get() + size_t(rank) * size_t(slotCount), slotCount);
     }
@@ -122,13 +149,13 @@ public:
         // Both sides sequentially consistent: either an epoch, writer or
         // reader of several elements that starts now sees our count and
         // waits, or we see its flag.
-        if (r.flag.load(std::memory_order_seq_cst) != 0 || r.writing.load(std::memory_order_seq_cst) != 0
+        if (r.flag.load(std::memory_order_seq_cst) != 0 || (r.version.load(std::memory_order_seq_cst) & 1) != 0
             || r.blockReads.load(std::memory_order_seq_cst) != 0) {
             slot.count.fetch_sub(1, std::memory_order_release);
             return false;
         }
         // Read only now: the buffer changes under a writer alone.
-        char *const buffer = r.buffer;
+        char *const buffer = r.buffer.load(std::memory_order_relaxed);
         if (!buffer || (reinterpret_cast<quintptr>(buffer + offset) & (sizeof(quint64) - 1)) != 0) {
             slot.count.fetch_sub(1, std::memory_order_release);
             return false;
@@ -143,8 +170,39 @@ public:
     void endWrite(qlonglong rank)
     {
         Rank &r = ranks[rank];
-        r.writing.store(0, std::memory_order_release);
+        // Only the holder of the exclusive lock changes the version.
+        r.version.store(r.version.load(std::memory_order_relaxed) + 1, std::memory_order_release);
         r.lock.unlock();
+    }
+
+    // One aligned eight-byte element read without writing any shared line:
+    // the version before and after the load tells whether a writer (a write
+    // epoch, a locked put or assign, an allocation) held the buffer at any
+    // moment in between; the word is kept only when none did. False when the
+    // caller must take the locked path, which waits for the writer.
+    bool tryGetWord(qlonglong rank, qlonglong offset, void *array) const
+    {
+        const Rank &r = ranks[rank];
+        const quint64 before = r.version.load(std::memory_order_acquire);
+        if (before & 1)
+            return false;
+        const char *const buffer = r.buffer.load(std::memory_order_relaxed);
+        if (!buffer)
+            return false;
+        const char *const p = buffer + offset;
+        if ((reinterpret_cast<quintptr>(p) & (sizeof(quint64) - 1)) != 0)
+            return false;
+        // Acquire keeps the version's second load after this one. A writer
+        // that began after the first load may be storing this word with
+        // plain stores: such a load is discarded below, so the race checker
+        // is told not to look at it.
+        speculativeReadsBegin();
+        const quint64 bits = __atomic_load_n(reinterpret_cast<const quint64 *>(p), __ATOMIC_ACQUIRE);
+        speculativeReadsEnd();
+        if (r.version.load(std::memory_order_relaxed) != before)
+            return false;
+        std::memcpy(array, &bits, sizeof(bits));
+        return true;
     }
 
     bool validRank(qlonglong rank) const { return rank >= 0 && rank < rankCount; }
@@ -171,24 +229,24 @@ void access(qthDistributedBufferManagerPrivate *d, qlonglong rank, F &&f)
 {
     auto &r = d->ranks[rank];
     if (d->holdsEpoch(rank)) {
-        f(r.buffer);
+        f(r.buffer.load(std::memory_order_relaxed));
     } else if (Write) {
         d->beginWrite(rank);
-        f(r.buffer);
+        f(r.buffer.load(std::memory_order_relaxed));
         d->endWrite(rank);
     } else {
         // Announce, then look for a writer: with both sides sequentially
         // consistent, either the writer sees our count or we see its flag.
         auto &slot = d->readerSlot(rank);
         slot.count.fetch_add(1, std::memory_order_seq_cst);
-        if (r.writing.load(std::memory_order_seq_cst) == 0) {
-            f(r.buffer);
+        if ((r.version.load(std::memory_order_seq_cst) & 1) == 0) {
+            f(r.buffer.load(std::memory_order_relaxed));
             slot.count.fetch_sub(1, std::memory_order_release);
             return;
         }
         slot.count.fetch_sub(1, std::memory_order_release);
         std::shared_lock<std::shared_mutex> locker(r.lock);
-        f(r.buffer);
+        f(r.buffer.load(std::memory_order_relaxed));
     }
 }
 
@@ -244,7 +302,7 @@ void *qthDistributedBufferManager::allocate(qlonglong objectSize, qlonglong capa
         if (!buffer)
             zebLogError() << "qthDistributedBufferManager::allocate(qlonglong, qlonglong, int): unable to allocate"
                           << bytes << "bytes";
-        access<true>(d, me, [&](char *&) { d->ranks[me].buffer = buffer; });
+        access<true>(d, me, [&](char *) { d->ranks[me].buffer.store(buffer, std::memory_order_relaxed); });
     }
     d->communicator->barrier();
     return buffer;
@@ -257,12 +315,12 @@ void qthDistributedBufferManager::deallocate(void *buffer, qlonglong objectSize)
         return;
     d->communicator->barrier();
     const int me = d->communicator->wid();
-    access<true>(d, me, [&](char *&) {
+    access<true>(d, me, [&](char *registered) {
         auto &r = d->ranks[me];
-        if (r.buffer == buffer) {
-            std::free(r.buffer);
+        if (registered == buffer) {
+            std::free(registered);
             // Forget the buffer, so that a second release frees nothing twice.
-            r.buffer = nullptr;
+            r.buffer.store(nullptr, std::memory_order_relaxed);
             d->objectSize.store(0, std::memory_order_relaxed);
         }
     });
@@ -369,6 +427,8 @@ void qthDistributedBufferManager::get(qint32 from, qlonglong position, void *arr
     }
     const qlonglong size = d->objectSize.load(std::memory_order_relaxed);
     const bool word = count * size == qlonglong(sizeof(quint64));
+    if (word && d->tryGetWord(from, position * size, array))
+        return;
     auto &r = d->ranks[from];
     if (!word) {
         r.blockReads.fetch_add(1, std::memory_order_seq_cst);
@@ -480,7 +540,7 @@ bool qthDistributedBufferManager::compareAndSwap(qint32 dest, qlonglong position
                       << "no operation manager installed (allocate<T>() installs one)";
         return false;
     }
-    char *buffer = d->ranks[dest].buffer;
+    char *buffer = d->ranks[dest].buffer.load(std::memory_order_relaxed);
     if (!buffer) {
         zebLogError() << "qthDistributedBufferManager::compareAndSwap(qint32, qlonglong, void*, void*): rank" << dest
                       << "has no buffer";
@@ -495,7 +555,7 @@ void *qthDistributedBufferManager::directBuffer(qint32 rank)
 {
     // Set by the collective allocation, whose closing barrier orders it
     // before any read here.
-    return d->validRank(rank) ? d->ranks[rank].buffer : nullptr;
+    return d->validRank(rank) ? d->ranks[rank].buffer.load(std::memory_order_relaxed) : nullptr;
 }
 
 bool qthDistributedBufferManager::canHandleOperationManager()
