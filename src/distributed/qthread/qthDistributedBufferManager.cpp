@@ -108,11 +108,11 @@ public:
 
     ReaderSlot &readerSlot(qlonglong rank) const
     {
-        return readers[size_t(rank) * size_t(slotCount) + threadSlot() % unsigned(slotCount)];
+        return readers[size_t(rank) * size_t(slotCount) + (threadSlot() & (unsigned(slotCount) - 1))];
     }
     ReaderSlot &putterSlot(qlonglong rank) const
     {
-        return putters[size_t(rank) * size_t(slotCount) + threadSlot() % unsigned(slotCount)];
+        return putters[size_t(rank) * size_t(slotCount) + (threadSlot() & (unsigned(slotCount) - 1))];
     }
 
     static void waitForSlots(ReaderSlot *counters, int n)
@@ -258,9 +258,12 @@ qthDistributedBufferManager::qthDistributedBufferManager(zebDistributedCommunica
     d->communicator = communicator;
     d->rankCount = communicator ? communicator->size() : 1;
     d->ranks.reset(new qthDistributedBufferManagerPrivate::Rank[size_t(d->rankCount)]);
-    // About one counter per reading rank thread; more would only lengthen
-    // every writer's scan.
-    d->slotCount = int(std::max<qlonglong>(1, std::min<qlonglong>(d->rankCount, 16)));
+    // About one counter per rank thread; more would only lengthen every
+    // writer's scan. A power of two, so that finding one's own counter takes
+    // a mask, not a division.
+    d->slotCount = 1;
+    while (d->slotCount < std::min<qlonglong>(d->rankCount, 16))
+        d->slotCount *= 2;
     d->readers.reset(new qthDistributedBufferManagerPrivate::ReaderSlot[size_t(d->rankCount) * size_t(d->slotCount)]);
     d->putters.reset(new qthDistributedBufferManagerPrivate::ReaderSlot[size_t(d->rankCount) * size_t(d->slotCount)]);
 }
@@ -418,17 +421,20 @@ bool qthDistributedBufferManager::locked(qlonglong wid)
     return d->validRank(wid) && d->ranks[wid].flag.load(std::memory_order_acquire) > 0;
 }
 
-void qthDistributedBufferManager::get(qint32 from, qlonglong position, void *array, qlonglong count)
+namespace {
+
+// The paths below are kept out of line, so that the one-word get and put
+// around them need no stack frame of their own.
+
+Q_NEVER_INLINE void logBadAccess(const char *context, qint32 rank, qlonglong position, qlonglong count)
 {
-    if (!d->validRank(from) || position < 0 || count < 0) {
-        zebLogError() << "qthDistributedBufferManager::get(qint32, qlonglong, void*, qlonglong): bad rank" << from
-                      << "position" << position << "or count" << count;
-        return;
-    }
-    const qlonglong size = d->objectSize.load(std::memory_order_relaxed);
+    zebLogError() << context << "bad rank" << rank << "position" << position << "or count" << count;
+}
+
+Q_NEVER_INLINE void lockedGet(qthDistributedBufferManagerPrivate *d, qint32 from, qlonglong position, void *array,
+                               qlonglong count, qlonglong size)
+{
     const bool word = count * size == qlonglong(sizeof(quint64));
-    if (word && d->tryGetWord(from, position * size, array))
-        return;
     auto &r = d->ranks[from];
     if (!word) {
         r.blockReads.fetch_add(1, std::memory_order_seq_cst);
@@ -438,11 +444,10 @@ void qthDistributedBufferManager::get(qint32 from, qlonglong position, void *arr
         // One aligned eight-byte element, the common case, is read in one
         // atomic load: lock-free puts may store it meanwhile.
         char *const p = buffer ? buffer + position * size : nullptr;
-        if (p && count * size == qlonglong(sizeof(quint64))
-            && (reinterpret_cast<quintptr>(p) & (sizeof(quint64) - 1)) == 0) {
+        if (p && word && (reinterpret_cast<quintptr>(p) & (sizeof(quint64) - 1)) == 0) {
             const quint64 bits = __atomic_load_n(reinterpret_cast<const quint64 *>(p), __ATOMIC_RELAXED);
             std::memcpy(array, &bits, sizeof(bits));
-        } else if (buffer && count * size == qlonglong(sizeof(quint64)))
+        } else if (buffer && word)
             std::memcpy(array, buffer + position * size, sizeof(quint64));
         else if (buffer)
             std::memcpy(array, buffer + position * size, size_t(count * size));
@@ -454,16 +459,9 @@ void qthDistributedBufferManager::get(qint32 from, qlonglong position, void *arr
         r.blockReads.fetch_sub(1, std::memory_order_release);
 }
 
-void qthDistributedBufferManager::put(qint32 dest, qlonglong position, void *array, qlonglong count)
+Q_NEVER_INLINE void lockedPut(qthDistributedBufferManagerPrivate *d, qint32 dest, qlonglong position, void *array,
+                               qlonglong count, qlonglong size)
 {
-    if (!d->validRank(dest) || position < 0 || count < 0) {
-        zebLogError() << "qthDistributedBufferManager::put(qint32, qlonglong, void*, qlonglong): bad rank" << dest
-                      << "position" << position << "or count" << count;
-        return;
-    }
-    const qlonglong size = d->objectSize.load(std::memory_order_relaxed);
-    if (count * size == qlonglong(sizeof(quint64)) && d->tryPutWord(dest, position * size, array))
-        return;
     access<true>(d, dest, [&](char *buffer) {
         if (buffer)
             std::memcpy(buffer + position * size, array, size_t(count * size));
@@ -471,6 +469,32 @@ void qthDistributedBufferManager::put(qint32 dest, qlonglong position, void *arr
             zebLogError() << "qthDistributedBufferManager::put(qint32, qlonglong, void*, qlonglong): rank" << dest
                           << "has no buffer";
     });
+}
+
+} // namespace
+
+void qthDistributedBufferManager::get(qint32 from, qlonglong position, void *array, qlonglong count)
+{
+    if (Q_UNLIKELY(!d->validRank(from) || position < 0 || count < 0)) {
+        logBadAccess("qthDistributedBufferManager::get(qint32, qlonglong, void*, qlonglong):", from, position, count);
+        return;
+    }
+    const qlonglong size = d->objectSize.load(std::memory_order_relaxed);
+    if (count * size == qlonglong(sizeof(quint64)) && d->tryGetWord(from, position * size, array))
+        return;
+    lockedGet(d, from, position, array, count, size);
+}
+
+void qthDistributedBufferManager::put(qint32 dest, qlonglong position, void *array, qlonglong count)
+{
+    if (Q_UNLIKELY(!d->validRank(dest) || position < 0 || count < 0)) {
+        logBadAccess("qthDistributedBufferManager::put(qint32, qlonglong, void*, qlonglong):", dest, position, count);
+        return;
+    }
+    const qlonglong size = d->objectSize.load(std::memory_order_relaxed);
+    if (count * size == qlonglong(sizeof(quint64)) && d->tryPutWord(dest, position * size, array))
+        return;
+    lockedPut(d, dest, position, array, count, size);
 }
 
 namespace {
