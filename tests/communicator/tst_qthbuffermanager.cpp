@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include <pthread.h>
@@ -393,9 +394,15 @@ void tst_QthBufferManager::putsStayOutOfEpochs_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("ranks");
+    QTest::addColumn<int>("threads");
     for (const char *kind : {"read epoch", "write epoch", "block reads"})
         for (int ranks : {2, 4, 8})
-            QTest::addRow("%s, %d ranks", kind, ranks) << QString::fromLatin1(kind) << ranks;
+            QTest::addRow("%s, %d ranks", kind, ranks) << QString::fromLatin1(kind) << ranks << 0;
+    // More putting threads than the buffer manager keeps counters for, so
+    // that threads meet on counters others own.
+    for (const char *kind : {"read epoch", "write epoch"})
+        for (int ranks : {2, 4})
+            QTest::addRow("%s, %d ranks, 6 more threads", kind, ranks) << QString::fromLatin1(kind) << ranks << 6;
 }
 
 void tst_QthBufferManager::putsStayOutOfEpochs()
@@ -403,9 +410,10 @@ void tst_QthBufferManager::putsStayOutOfEpochs()
     // The other ranks put rising values into rank 0's buffer without pause,
     // one element per call, while rank 0 opens epochs on it (or reads all of
     // it in one call): nothing may change under an epoch, and a block read
-    // never sees an element go back.
+    // never sees an element go back. Threads that are no rank may put too.
     QFETCH(QString, kind);
     QFETCH(int, ranks);
+    QFETCH(int, threads);
     const qlonglong n = 16;
     const int epochs = 200;
     qthDistributedCommunicator communicator;
@@ -417,12 +425,23 @@ void tst_QthBufferManager::putsStayOutOfEpochs()
         c.barrier();
         QString failure;
         if (wid != 0) {
+            std::vector<std::thread> extra;
+            for (int t = 0; wid == 1 && t < threads; ++t) {
+                extra.emplace_back([&, t] {
+                    for (qlonglong round = 1; !done.load() || round < 100; ++round) {
+                        qlonglong value = round;
+                        bm->put(0, (t + round) % n, &value, 1);
+                    }
+                });
+            }
             for (qlonglong round = 1; !done.load() || round < 100; ++round) {
                 for (qlonglong j = wid - 1; j < n; j += size - 1) {
                     qlonglong value = round;
                     bm->put(0, j, &value, 1);
                 }
             }
+            for (auto &thread : extra)
+                thread.join();
         } else {
             qlonglong previous[n] = {};
             for (int e = 0; e < epochs && failure.isEmpty(); ++e) {

@@ -92,6 +92,10 @@ public:
     struct alignas(64) ReaderSlot
     {
         std::atomic<int> count{0};
+        // Putter counters only: the thread that owns the counter (its number
+        // plus one), 0 while none does. The owner alone changes the count,
+        // so it lowers it with a plain store.
+        std::atomic<unsigned> owner{0};
     };
 
     static unsigned threadSlot()
@@ -110,9 +114,12 @@ public:
     {
         return readers[size_t(rank) * size_t(slotCount) + (threadSlot() & (unsigned(slotCount) - 1))];
     }
-    ReaderSlot &putterSlot(qlonglong rank) const
+    // Per rank, slotCount putter counters that threads own, then one that
+    // every thread finding its counter owned by another shares.
+    int putterSlotsPerRank() const { return slotCount + 1; }
+    ReaderSlot *putterSlots(qlonglong rank) const
     {
-        return putters[size_t(rank) * size_t(slotCount) + (threadSlot() & (unsigned(slotCount) - 1))];
+        return putters.get() + size_t(rank) * size_t(putterSlotsPerRank());
     }
 
     static void waitForSlots(ReaderSlot *counters, int n)
@@ -133,7 +140,7 @@ public:
         r.lock.lock();
         r.version.fetch_add(1, std::memory_order_seq_cst);
         waitForSlots(readers.get() + size_t(rank) * size_t(slotCount), slotCount);
-        waitForSlots(putters.get() + size_t(rank) * size_t(slotCount), slotCount);
+        waitForSlots(putterSlots(rank), putterSlotsPerRank());
     }
 
     // One aligned eight-byte element written while no epoch is open on the
@@ -144,26 +151,43 @@ public:
     bool tryPutWord(qlonglong rank, qlonglong offset, const void *value)
     {
         Rank &r = ranks[rank];
-        ReaderSlot &slot = putterSlot(rank);
-        slot.count.fetch_add(1, std::memory_order_seq_cst);
+        // The thread's own counter when it owns it or can take it, else the
+        // shared one: an owned counter is raised by one locked update and
+        // lowered by a plain store, which lets the put wait only once for
+        // its fence.
+        const unsigned me = threadSlot();
+        ReaderSlot *const counters = putterSlots(rank);
+        ReaderSlot &own = counters[me & (unsigned(slotCount) - 1)];
+        unsigned owner = own.owner.load(std::memory_order_relaxed);
+        if (owner == 0 && own.owner.compare_exchange_strong(owner, me + 1, std::memory_order_relaxed))
+            owner = me + 1;
+        const bool alone = owner == me + 1;
+        ReaderSlot &slot = alone ? own : counters[slotCount];
+        const int before = slot.count.fetch_add(1, std::memory_order_seq_cst);
+        const auto leave = [&] {
+            if (alone)
+                slot.count.store(before, std::memory_order_release);
+            else
+                slot.count.fetch_sub(1, std::memory_order_release);
+        };
         // Both sides sequentially consistent: either an epoch, writer or
         // reader of several elements that starts now sees our count and
         // waits, or we see its flag.
         if (r.flag.load(std::memory_order_seq_cst) != 0 || (r.version.load(std::memory_order_seq_cst) & 1) != 0
             || r.blockReads.load(std::memory_order_seq_cst) != 0) {
-            slot.count.fetch_sub(1, std::memory_order_release);
+            leave();
             return false;
         }
         // Read only now: the buffer changes under a writer alone.
         char *const buffer = r.buffer.load(std::memory_order_relaxed);
         if (!buffer || (reinterpret_cast<quintptr>(buffer + offset) & (sizeof(quint64) - 1)) != 0) {
-            slot.count.fetch_sub(1, std::memory_order_release);
+            leave();
             return false;
         }
         quint64 word;
         std::memcpy(&word, value, sizeof(word));
         __atomic_store_n(reinterpret_cast<quint64 *>(buffer + offset), word, __ATOMIC_RELAXED);
-        slot.count.fetch_sub(1, std::memory_order_release);
+        leave();
         return true;
     }
 
@@ -265,7 +289,8 @@ qthDistributedBufferManager::qthDistributedBufferManager(zebDistributedCommunica
     while (d->slotCount < std::min<qlonglong>(d->rankCount, 16))
         d->slotCount *= 2;
     d->readers.reset(new qthDistributedBufferManagerPrivate::ReaderSlot[size_t(d->rankCount) * size_t(d->slotCount)]);
-    d->putters.reset(new qthDistributedBufferManagerPrivate::ReaderSlot[size_t(d->rankCount) * size_t(d->slotCount)]);
+    d->putters.reset(new qthDistributedBufferManagerPrivate::ReaderSlot[size_t(d->rankCount)
+                                                                        * size_t(d->putterSlotsPerRank())]);
 }
 
 qthDistributedBufferManager::~qthDistributedBufferManager()
@@ -343,7 +368,7 @@ void qthDistributedBufferManager::rlock(qlonglong wid)
     r.flag.fetch_add(1, std::memory_order_seq_cst);
     // Lock-free puts that began before the flag rose finish first; later
     // ones see the flag and queue on the lock.
-    d->waitForSlots(d->putters.get() + size_t(wid) * size_t(d->slotCount), d->slotCount);
+    d->waitForSlots(d->putterSlots(wid), d->putterSlotsPerRank());
     heldEpochs.append({d, wid, false});
 }
 
@@ -438,7 +463,7 @@ Q_NEVER_INLINE void lockedGet(qthDistributedBufferManagerPrivate *d, qint32 from
     auto &r = d->ranks[from];
     if (!word) {
         r.blockReads.fetch_add(1, std::memory_order_seq_cst);
-        d->waitForSlots(d->putters.get() + size_t(from) * size_t(d->slotCount), d->slotCount);
+        d->waitForSlots(d->putterSlots(from), d->putterSlotsPerRank());
     }
     access<false>(d, from, [&](char *buffer) {
         // One aligned eight-byte element, the common case, is read in one
