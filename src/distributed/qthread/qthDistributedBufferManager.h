@@ -8,8 +8,10 @@ class qthDistributedBufferManagerPrivate;
 // The buffer manager of the thread-based communicator: all ranks share one
 // instance, every rank's buffer is ordinary heap memory, and one-sided access
 // is a memcpy or element loop on the target rank's memory under that rank's
-// read-write lock. A lock epoch (rlock/wlock ... unlock) records the thread
-// that holds it; only that thread then accesses the buffer without locking.
+// read-write lock; one word is read or written without it while no epoch or
+// writer holds the buffer. A lock epoch (rlock/wlock ... unlock) records the
+// thread that holds it; only that thread then accesses the buffer without
+// locking.
 class ZEBDISTRIBUTED_EXPORT qthDistributedBufferManager : public zebDistributedBufferManager
 {
 public:
