@@ -596,7 +596,7 @@ private:
             m_cache->invalidate(index, count);
     }
 
-    // Read by every at(): first, on one cache line together.
+    // Read by every at(): first, next to each other.
     T *m_fastBase = nullptr;
     qlonglong m_fastCount = 0;
     qlonglong m_firstId = 0;
