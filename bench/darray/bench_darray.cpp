@@ -40,10 +40,13 @@ void dropArrays(zebDistributedCommunicator &, int)
     t_array = t_other = nullptr;
 }
 
+// Second argument 1: inside a read-lock epoch; 2: the same epoch, the block
+// read through the local iterators instead of at().
 void BM_LocalAt(benchmark::State &state)
 {
     const int ranks = int(state.range(0));
     const bool locked = state.range(1);
+    const bool iterators = state.range(1) == 2;
     qlonglong sink = 0;
     RankBench::loop(state, ranks, [&](zebDistributedCommunicator &c, int w) { makeArrays(c, w, Reads * ranks, false); if (locked) t_array->rlock(); },
         [&](zebDistributedCommunicator &, int wid) {
@@ -52,8 +55,15 @@ void BM_LocalAt(benchmark::State &state)
             const Array &a = *t_array;
             const qlonglong first = a.mapper()->firstIndex(wid);
             qlonglong s = 0;
-            for (qlonglong i = first; i < first + Reads; ++i)
-                s += a.at(i);
+            if (iterators) {
+                // The same block through the local iterators: the floor of
+                // this setup (placement, pages and caches of the block).
+                for (const qlonglong *p = a.cbegin(); p != a.cend(); ++p)
+                    s += *p;
+            } else {
+                for (qlonglong i = first; i < first + Reads; ++i)
+                    s += a.at(i);
+            }
             benchmark::DoNotOptimize(s);
             if (wid == 0)
                 sink = s;
@@ -75,13 +85,56 @@ void BM_VectorAt(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * Reads);
 }
 
+// The floor of any indexed read that keeps a range test and an out-of-line
+// path for the ids it does not serve inline: the std::vector loop through
+// such a read. The out-of-line call may change the reader, so the compiler
+// reloads its fields and tests on every element, as it must for at().
+struct CheckedReader
+{
+    const qlonglong *base;
+    qlonglong first;
+    qlonglong count;
+
+    Q_NEVER_INLINE qlonglong other(qlonglong id) const
+    {
+        benchmark::DoNotOptimize(id);
+        return 0;
+    }
+
+    qlonglong at(qlonglong id) const
+    {
+        const qlonglong local = id - first;
+        if (Q_LIKELY(quint64(local) < quint64(count)))
+            return base[local];
+        return other(id);
+    }
+};
+
+void BM_VectorCheckedAt(benchmark::State &state)
+{
+    std::vector<qlonglong> v(size_t(Reads), 1);
+    CheckedReader *reader = new CheckedReader{v.data(), 0, Reads};
+    benchmark::DoNotOptimize(reader);
+    const CheckedReader &r = *reader;
+    for (auto _ : state) {
+        qlonglong s = 0;
+        for (qlonglong i = 0; i < Reads; ++i)
+            s += r.at(i);
+        benchmark::DoNotOptimize(s);
+    }
+    delete reader;
+    state.SetItemsProcessed(state.iterations() * Reads);
+}
+
 // Second argument 1: inside a read-lock epoch (as the MPI peer reads inside
 // its passive lock_all epoch).
 void BM_RandomAt(benchmark::State &state)
 {
     const int ranks = int(state.range(0));
     const bool locked = state.range(1);
-    RankBench::loop(state, ranks,
+    // The array and the ids are made once, as the peer makes its window
+    // once: every timed pass reads warm pages.
+    RankBench::once(ranks,
         [&](zebDistributedCommunicator &c, int w) {
             makeArrays(c, w, Reads * ranks, false);
             std::mt19937_64 rng(quint64(w) + 1);
@@ -89,6 +142,10 @@ void BM_RandomAt(benchmark::State &state)
             t_ids.resize(size_t(Reads));
             for (auto &id : t_ids)
                 id = pick(rng);
+        },
+        [](zebDistributedCommunicator &, int) {});
+    RankBench::loop(state, ranks,
+        [&](zebDistributedCommunicator &, int) {
             if (locked)
                 t_array->rlock();
         },
@@ -99,7 +156,11 @@ void BM_RandomAt(benchmark::State &state)
                 s += a.at(id);
             benchmark::DoNotOptimize(s);
         },
-        [&](zebDistributedCommunicator &c, int w) { if (locked) t_array->unlock(); dropArrays(c, w); });
+        [&](zebDistributedCommunicator &, int) {
+            if (locked)
+                t_array->unlock();
+        });
+    RankBench::once(ranks, dropArrays, [](zebDistributedCommunicator &, int) {});
     state.SetItemsProcessed(state.iterations() * Reads);
 }
 
@@ -246,8 +307,9 @@ void threads(benchmark::internal::Benchmark *b)
 
 } // namespace
 
-BENCHMARK(BM_LocalAt)->Apply(ranksLocked);
+BENCHMARK(BM_LocalAt)->Apply(ranksLocked)->Args({1, 2})->Args({8, 2});
 BENCHMARK(BM_VectorAt)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VectorCheckedAt)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RandomAt)->Apply(ranksLocked);
 BENCHMARK(BM_RangeSetAt)->Apply(ranks);
 BENCHMARK(BM_VectorCopy)->Unit(benchmark::kMillisecond);

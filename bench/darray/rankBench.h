@@ -8,17 +8,44 @@
 #include <QElapsedTimer>
 #include <QRunnable>
 
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
+
+#include <pthread.h>
+#include <sched.h>
 
 // Runs timed work on the ranks of one thread-based communicator per rank
 // count, spawned once: each benchmark iteration is one exec in which every
 // rank prepares untimed, then all ranks run the measured part between two
 // barriers, timed on rank 0 (manual time).
+//
+// ZEB_BENCH_BIND=1 binds rank w's thread to CPU w for the run, as
+// `mpirun --bind-to core --map-by core` binds the peer's processes; unset,
+// the scheduler places and moves the rank threads freely.
 class RankBench : public QRunnable
 {
 public:
+    static bool bound()
+    {
+        static const bool on = [] {
+            const char *v = std::getenv("ZEB_BENCH_BIND");
+            return v && *v && *v != '0';
+        }();
+        return on;
+    }
+
+    static void bind(int wid)
+    {
+        if (!bound())
+            return;
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(wid % CPU_SETSIZE, &set);
+        pthread_setaffinity_np(pthread_self(), sizeof(set), &set);
+    }
+
     using Part = std::function<void(zebDistributedCommunicator &, int wid)>;
 
     static zebDistributedCommunicator &communicator(int ranks)
@@ -51,12 +78,14 @@ public:
     {
         for (auto _ : state)
             state.SetIterationTime(once(ranks, prepare, timed, finish));
+        state.SetLabel(bound() ? "bound" : "unbound");
     }
 
     void run() override
     {
         zebDistributedCommunicator &c = *zebDistributed::communicator::instance();
         const int wid = c.wid();
+        bind(wid);
         if (m_prepare)
             m_prepare(c, wid);
         c.barrier();

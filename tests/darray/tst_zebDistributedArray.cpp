@@ -71,6 +71,8 @@ private slots:
     void readEpoch();
     void readEpochsAcrossRemaps_data();
     void readEpochsAcrossRemaps();
+    void readEpochElementWidths_data();
+    void readEpochElementWidths();
     void readersNeverSeeHalfWrites();
     void views_data();
     void views();
@@ -411,6 +413,93 @@ void tst_zebDistributedArray::readEpochsAcrossRemaps()
             c.barrier();
         }
     }));
+}
+
+// A distinct value per id and round, small enough for every element type.
+template <typename T>
+static T valueOf(qlonglong id, int round)
+{
+    return T((id * 7) % 20011 + round * 3);
+}
+
+static zebDistributedMapper *mapperOf(qlonglong size, int ranks, const QVector<qlonglong> &firsts)
+{
+    auto *m = new zebDistributedMapper;
+    m->initMap(size, ranks);
+    for (int r = 0; r < ranks; ++r)
+        m->setMap(firsts.at(r), r);
+    return m;
+}
+
+template <typename T>
+static void readEpochOfWidth(int ranks, qlonglong size, const QVector<qlonglong> &firsts,
+                             const QVector<qlonglong> &moved, QStringList &failures)
+{
+    failures = RankRun::exec(ranks, [&](zebDistributedCommunicator &c, int wid, int n, RankChecks &checks) {
+        std::vector<T> input(static_cast<size_t>(size));
+        for (qlonglong j = 0; j < size; ++j)
+            input[size_t(j)] = valueOf<T>(j, 0);
+        zebDistributedArray<T> a(size, input.data());
+        a.remap(mapperOf(size, n, firsts));
+        for (int round = 0; round < 2; ++round) {
+            a.rlock();
+            for (qlonglong j = 0; j < size; ++j)
+                RCOMPARE(a.at(j), valueOf<T>(j, round));
+            RCOMPARE(a.at(size), T());
+            RCOMPARE(a.at(-1), T());
+            a.unlock();
+            if (round == 1)
+                break;
+            // The next epoch's table is built on the moved blocks.
+            a.remap(mapperOf(size, n, moved));
+            if (wid == n - 1)
+                for (qlonglong j = 0; j < size; ++j)
+                    a.setAt(j, valueOf<T>(j, 1));
+            c.barrier();
+        }
+    });
+}
+
+void tst_zebDistributedArray::readEpochElementWidths_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("ranks");
+    QTest::addColumn<qlonglong>("size");
+    QTest::addColumn<QVector<qlonglong>>("firsts");
+    QTest::addColumn<QVector<qlonglong>>("moved");
+    // Boundaries inside buckets, then one-element blocks (one id per bucket).
+    for (const char *type : {"qint16", "double", "qlonglong"})
+        QTest::newRow(qPrintable(QStringLiteral("%1, 4 ranks, boundaries inside buckets").arg(type)))
+            << QString(type) << 4 << 1000LL << QVector<qlonglong>{0, 300, 555, 777} << QVector<qlonglong>{0, 1, 2, 3};
+    QTest::newRow("qint16, 8 ranks, empty ranks") << QStringLiteral("qint16") << 8 << 5000LL
+                                                  << QVector<qlonglong>{0, 0, 700, 700, 2100, 3333, 3333, 4999}
+                                                  << QVector<qlonglong>{0, 625, 1250, 1875, 2500, 3125, 3750, 4375};
+    QTest::newRow("double, 2 ranks, boundary at a bucket start") << QStringLiteral("double") << 2 << 1000LL
+                                                                 << QVector<qlonglong>{0, 512} << QVector<qlonglong>{0, 999};
+    // A one-element block among large ones: too many buckets, so the reads
+    // search the blocks instead; then even blocks with a table again.
+    QTest::newRow("qint16, 3 ranks, one tiny block") << QStringLiteral("qint16") << 3 << 100000LL
+                                                     << QVector<qlonglong>{0, 1, 50000} << QVector<qlonglong>{0, 33333, 66666};
+}
+
+void tst_zebDistributedArray::readEpochElementWidths()
+{
+    // Inside a read epoch each id is found at its owner's address scaled by
+    // the element's width, on both sides of every block boundary, and again
+    // on the new owners after a remap; ids outside the array stay refused.
+    QFETCH(QString, type);
+    QFETCH(int, ranks);
+    QFETCH(qlonglong, size);
+    QFETCH(QVector<qlonglong>, firsts);
+    QFETCH(QVector<qlonglong>, moved);
+    QStringList failures;
+    if (type == QLatin1String("qint16"))
+        readEpochOfWidth<qint16>(ranks, size, firsts, moved, failures);
+    else if (type == QLatin1String("double"))
+        readEpochOfWidth<double>(ranks, size, firsts, moved, failures);
+    else
+        readEpochOfWidth<qlonglong>(ranks, size, firsts, moved, failures);
+    RANKS_OK(failures);
 }
 
 void tst_zebDistributedArray::readersNeverSeeHalfWrites()

@@ -180,20 +180,18 @@ public:
 
     T at(const qlonglong &index) const
     {
-        // Inline only the own block inside a lock epoch: one compare and one
-        // load, so that loops over at() stay tight; all else is out of line.
+        // The own block inside any lock epoch: one compare and one load, so
+        // that a loop over the own block stays a plain load stream.
         const qlonglong local = index - m_firstId;
         if (Q_LIKELY(quint64(local) < quint64(m_fastCount)))
             return m_fastBase[local];
-        // Inside a read epoch with every block in reach: the bucket of the
-        // id names the block that owns the bucket's first id, and one
-        // compare (no branch) steps to the next block where the bucket
-        // spans two. Loads only, so the misses of successive reads overlap.
-        if (Q_LIKELY(quint64(index) < quint64(m_epochSize))) {
-            const EpochBlock *b = m_epochBlocks.data() + m_epochBucket.data()[index >> m_epochShift];
-            b += index >= b[1].first;
-            return b->base[index - b->first];
-        }
+        // Inside a read epoch with every block in reach, every id is a load:
+        // its bucket holds the owners' blocks as addresses biased by their
+        // first ids, and one compare selects between the two blocks a bucket
+        // may span. No branch depends on the owner, so the misses of
+        // successive reads overlap.
+        if (Q_LIKELY(quint64(index) < quint64(m_epochSize)))
+            return epochAt(index);
         return slowAt(index);
     }
 
@@ -338,13 +336,23 @@ public:
 private:
     zebDistributedArray &operator=(const zebDistributedArray &) = delete;
 
-    // A non-empty block in id order, for the inline reads of a read epoch;
-    // the last entry is a sentinel whose first id is the array's size.
-    struct EpochBlock
+    // One bucket of the read-epoch table: the ids from its first up to
+    // `split` lie in the block whose base, moved back by that block's first
+    // id, is `low`; the rest in the block of `high`. Kept as addresses, so
+    // that id * sizeof(T) added to either is the element's address.
+    struct alignas(32) EpochBucket
     {
-        qlonglong first;
-        const T *base;
+        qlonglong split;
+        quintptr low;
+        quintptr high;
     };
+
+    T epochAt(qlonglong index) const
+    {
+        const EpochBucket &bucket = m_epochTable[quint64(index) >> m_epochShift];
+        const quintptr base = index < bucket.split ? bucket.low : bucket.high;
+        return *reinterpret_cast<const T *>(base + quintptr(index) * sizeof(T));
+    }
 
     // One rank's block for the direct reads of a read epoch.
     struct RemoteBlock
@@ -409,41 +417,53 @@ private:
 
     // The bucket table of the inline epoch reads, from the blocks of
     // m_remote; none (m_epochSize 0) outside a read epoch, or where buckets
-    // small enough to span at most two blocks would outnumber the ids by far.
+    // narrow enough to span at most two blocks would outnumber the ids by
+    // far (a tiny block among large ones): slowAt() searches then.
     void buildEpochTable()
     {
         m_epochSize = 0;
-        m_epochBlocks.clear();
-        m_epochBucket.clear();
+        m_epochShift = 0;
+        m_epochTable = nullptr;
+        m_epochBuckets.clear();
         if (m_remote.empty() || m_size <= 0)
             return;
+        std::vector<const RemoteBlock *> blocks;
         qlonglong smallest = m_size;
         for (const RemoteBlock &b : m_remote) {
             if (b.count > 0) {
-                m_epochBlocks.push_back({b.first, b.base});
+                blocks.push_back(&b);
                 smallest = std::min(smallest, b.count);
             }
         }
-        if (m_epochBlocks.empty()) {
+        if (blocks.empty())
             return;
-        }
+        // Buckets no wider than the smallest block: one holds at most one
+        // block boundary.
         int shift = 0;
         while (shift < 62 && (qlonglong(2) << shift) <= smallest)
             ++shift;
         const qlonglong buckets = ((m_size - 1) >> shift) + 1;
-        if (buckets > 1024 && buckets > m_size / 8) {
-            m_epochBlocks.clear();
+        if (buckets > 1024 && buckets > m_size / 64)
             return;
-        }
-        m_epochBlocks.push_back({m_size, nullptr});
-        m_epochBucket.resize(size_t(buckets));
+        const auto biased = [](const RemoteBlock *b) {
+            return quintptr(b->base) - quintptr(b->first) * sizeof(T);
+        };
+        m_epochBuckets.resize(size_t(buckets));
         size_t k = 0;
         for (qlonglong bucket = 0; bucket < buckets; ++bucket) {
             const qlonglong id = bucket << shift;
-            while (m_epochBlocks[k + 1].first <= id)
+            while (k + 1 < blocks.size() && blocks[k + 1]->first <= id)
                 ++k;
-            m_epochBucket[size_t(bucket)] = qint32(k);
+            EpochBucket &e = m_epochBuckets[size_t(bucket)];
+            e.low = biased(blocks[k]);
+            e.split = std::min(id + (qlonglong(1) << shift), m_size);
+            e.high = e.low;
+            if (k + 1 < blocks.size() && blocks[k + 1]->first < e.split) {
+                e.split = blocks[k + 1]->first;
+                e.high = biased(blocks[k + 1]);
+            }
         }
+        m_epochTable = m_epochBuckets.data();
         m_epochShift = shift;
         m_epochSize = m_size;
     }
@@ -576,10 +596,13 @@ private:
             m_cache->invalidate(index, count);
     }
 
-    // Read by every at(): first on their own cache line together.
+    // Read by every at(): first, next to each other.
     T *m_fastBase = nullptr;
     qlonglong m_fastCount = 0;
     qlonglong m_firstId = 0;
+    qlonglong m_epochSize = 0;
+    const EpochBucket *m_epochTable = nullptr;
+    int m_epochShift = 0;
     T *m_local = nullptr;
     qlonglong m_localCount = 0;
     mutable T m_readValue = T();
@@ -587,8 +610,5 @@ private:
     zebDistributedBufferManager *m_bufferManager = nullptr;
     bool m_locked = false;
     std::vector<RemoteBlock> m_remote;
-    qlonglong m_epochSize = 0;
-    int m_epochShift = 0;
-    std::vector<qint32> m_epochBucket;
-    std::vector<EpochBlock> m_epochBlocks;
+    std::vector<EpochBucket> m_epochBuckets;
 };
