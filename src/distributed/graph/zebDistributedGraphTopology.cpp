@@ -2,12 +2,15 @@
 
 #include "zebDistributedBufferManager.h"
 #include "zebDistributedCommunicator.h"
+#include "zebDistributedGraphMetisPart_p.h"
 #include "zebDistributedMapper.h"
 
 #include <zebLog.h>
 
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cstring>
@@ -839,11 +842,45 @@ bool zebDistributedGraphTopology::readRows(const QString &filename, GraphFile fo
         return false;
     const int ranks = m_comm->size();
     QElapsedTimer timer;
+    // Rank 0 looks at the file first. A plain METIS file is read by all ranks,
+    // each parsing one byte range of it; anything else (a compressed stream,
+    // which cannot be entered in the middle, or Matrix Market, whose rows
+    // run over several lines) is parsed by rank 0 alone.
+    enum Plan { Refused = -1, Serial = 0, Parts = 1 };
+    qlonglong plan[6] = {Serial, 0, 0, 0, 0, 0}; // plan, n, e, body start, body line, file size
+    QFile file(filename);
+    const char *text = nullptr;
+    if (m_wid == 0) {
+        timer.start();
+        if ((format == UndirectedMetis || format == DirectedMetis) && !filename.isEmpty()
+            && QFileInfo(filename).suffix() != QLatin1String("gz") && file.open(QIODevice::ReadOnly)) {
+            const qlonglong size = file.size();
+            text = size > 0 ? reinterpret_cast<const char *>(file.map(0, size)) : nullptr;
+            if (text) {
+                plan[0] = Parts;
+                plan[5] = size;
+                if (!zebDistributedGraphMetisPart::parseHeader(text, size, format == DirectedMetis, filename, plan[1],
+                                                               plan[2], plan[3], plan[4])) {
+                    plan[0] = Refused;
+                } else if (plan[1] < ranks) {
+                    qWarning().noquote() << "zebDistributedGraphTopology::read:" << filename << "holds" << plan[1]
+                                         << "vertices, fewer than the" << ranks << "ranks";
+                    plan[0] = Refused;
+                }
+            }
+        }
+    }
+    m_comm->broadcast(plan, 6, 0);
+    if (plan[0] == Refused)
+        return false;
+    if (plan[0] == Parts)
+        return readParts(file, text, plan[1], plan[2], plan[3], plan[4], plan[5], timer);
+    file.close();
+
     // n, then e, then the neighbour entries of every rank; n = -1 tells the
     // other ranks that rank 0 refused the file.
     std::vector<qlonglong> header(size_t(ranks) + 2, 0);
     if (m_wid == 0) {
-        timer.start();
         bool ok = reader.readFile(filename, int(format), withValues);
         const qlonglong n = reader.vertexCount();
         if (ok && n < ranks) {
@@ -888,6 +925,86 @@ bool zebDistributedGraphTopology::readRows(const QString &filename, GraphFile fo
     if (m_wid == 0) {
         qDebug() << "read done in " << timer.restart() << "ms";
     }
+    return true;
+}
+
+// Every rank parses the lines that begin in its share of the body's bytes.
+// Their vertex numbers and entry positions follow from the line and entry
+// counts of the ranks before, which an all-gather of the part summaries
+// gives every rank; each rank then writes its rows where they belong.
+bool zebDistributedGraphTopology::readParts(QFile &file, const char *text, qlonglong n, qlonglong announced,
+                                            qlonglong bodyStart, qlonglong bodyLine, qlonglong size,
+                                            QElapsedTimer &timer)
+{
+    const int ranks = m_comm->size();
+    const QString name = file.fileName();
+    zebDistributedGraphMetisPart part;
+    QString mapError;
+    if (!text) {
+        if (file.open(QIODevice::ReadOnly) && file.size() == size)
+            text = reinterpret_cast<const char *>(file.map(0, size));
+        if (!text)
+            mapError = QStringLiteral("cannot map: %1").arg(file.errorString());
+    }
+    if (text) {
+        const qlonglong body = size - bodyStart;
+        auto nominal = [&](int r) { return bodyStart + qlonglong((unsigned __int128)body * unsigned(r) / unsigned(ranks)); };
+        const qlonglong begin = zebDistributedGraphMetisPart::lineStart(text, size, bodyStart, nominal(m_wid));
+        const qlonglong end = m_wid + 1 == ranks ? size
+                                                 : zebDistributedGraphMetisPart::lineStart(text, size, bodyStart, nominal(m_wid + 1));
+        part.parse(text, begin, std::max(begin, end), n, announced);
+        file.unmap(reinterpret_cast<uchar *>(const_cast<char *>(text)));
+    } else {
+        part.error = mapError;
+    }
+    file.close();
+
+    std::vector<qlonglong> summaries(size_t(ranks) * zebDistributedGraphMetisPart::SummarySize);
+    std::vector<qlonglong> own = part.summary();
+    m_comm->gather(own.data(), summaries.data(), qlonglong(own.size()), 0, true);
+    zebDistributedGraphMetisPart::Place place;
+    QString error;
+    if (!zebDistributedGraphMetisPart::join(summaries, m_wid, n, announced, bodyLine, name, m_wid == 0, part.error,
+                                            place, error))
+        return false;
+    part.padTo(place.vertexCount);
+    const qlonglong e = place.storedTotal;
+    zebLogTrace() << "Matrix size" << n << "edges count" << e << m_wid;
+    resize(n);
+
+    // The entry position of every rank's first vertex comes from the part
+    // that holds that vertex.
+    std::vector<qlonglong> firsts(size_t(ranks), 0), starts(size_t(ranks), 0);
+    const qlonglong v0 = place.firstVertex, count = place.vertexCount;
+    for (int r = 0; r < ranks; ++r) {
+        const qlonglong f = m_mapper->firstIndex(r);
+        if (f >= v0 && f < v0 + count)
+            firsts[size_t(r)] = place.firstEntry + part.offsets[size_t(f - v0)];
+    }
+    m_comm->reduce(firsts.data(), starts.data(), ranks, zebDistributedCommunicator::Sum, 0, true);
+    std::vector<qlonglong> perRank(size_t(ranks), 0);
+    for (int r = 0; r < ranks; ++r)
+        perRank[size_t(r)] = (r + 1 < ranks ? starts[size_t(r) + 1] : e) - starts[size_t(r)];
+    m_edge_to_vertex = new LongArray(e, e > 0 ? newEdgeMapper(perRank) : nullptr);
+
+    if (count > 0) {
+        std::vector<qlonglong> counts(static_cast<size_t>(count)), offsets(static_cast<size_t>(count));
+        for (qlonglong v = 0; v < count; ++v) {
+            counts[size_t(v)] = part.offsets[size_t(v) + 1] - part.offsets[size_t(v)];
+            offsets[size_t(v)] = place.firstEntry + part.offsets[size_t(v)];
+        }
+        m_neighbour_count->setAt(v0, counts.data(), count);
+        m_vertex_to_edge->setAt(v0, offsets.data(), count);
+        const qlonglong stored = qlonglong(part.neighbours.size());
+        if (stored > 0)
+            m_edge_to_vertex->setAt(place.firstEntry, part.neighbours.data(), stored);
+    }
+    if (m_wid + 1 == ranks)
+        m_vertex_to_edge->setAt(n, e);
+    m_edge_count->setAt(m_wid, perRank[size_t(m_wid)]);
+    barrier();
+    if (m_wid == 0)
+        qDebug() << "read done in " << timer.restart() << "ms";
     return true;
 }
 
