@@ -576,6 +576,15 @@ void zebDistributedGraphMetisPart::parseLines(Source &lines, qlonglong sizeBound
         error = what;
         m_errorLine = lines.number() - base;
     };
+    // Ids go through a small buffer into the list: one append per buffer,
+    // not one growth check per id.
+    constexpr int Chunk = 1024;
+    qlonglong chunk[Chunk];
+    int buffered = 0;
+    auto flush = [&] {
+        neighbours.insert(neighbours.end(), chunk, chunk + buffered);
+        buffered = 0;
+    };
     Line line{nullptr, nullptr};
     Line tok{nullptr, nullptr};
     while (lines.next(line)) {
@@ -593,16 +602,32 @@ void zebDistributedGraphMetisPart::parseLines(Source &lines, qlonglong sizeBound
             break;
         }
         // The empty lines before this one were vertices after all.
-        offsets.resize(size_t(m_lines) + 1, qlonglong(neighbours.size()));
+        const qlonglong storedBefore = qlonglong(neighbours.size()) + buffered;
+        offsets.resize(size_t(m_lines) + 1, storedBefore);
         const qlonglong v = m_lines++;
         const char *pos = line.begin;
+        const char *const end = line.end;
         bool refused = false;
-        while (token(pos, line.end, tok)) {
-            qlonglong id = 0;
-            if (!toInteger(tok, id)) {
-                refuse(QStringLiteral("\"%1\" is not a vertex id").arg(text(tok)));
-                refused = true;
+        for (;;) {
+            while (pos < end && isSpace(*pos))
+                ++pos;
+            if (pos == end)
                 break;
+            // Plain decimal ids inline; anything else (a sign, a very long
+            // number, a stray character) takes the checked conversion.
+            const char *const start = pos;
+            quint64 digits = 0;
+            while (pos < end && quint8(*pos - '0') < 10)
+                digits = digits * 10 + quint8(*pos++ - '0');
+            qlonglong id = qlonglong(digits);
+            if (pos == start || pos - start > 18 || (pos < end && !isSpace(*pos))) {
+                pos = start;
+                token(pos, end, tok);
+                if (!toInteger(tok, id)) {
+                    refuse(QStringLiteral("\"%1\" is not a vertex id").arg(text(tok)));
+                    refused = true;
+                    break;
+                }
             }
             if (++m_fields > e) {
                 refuse(QStringLiteral("more neighbour entries than the %1 the header announces").arg(e));
@@ -610,7 +635,9 @@ void zebDistributedGraphMetisPart::parseLines(Source &lines, qlonglong sizeBound
                 break;
             }
             if (id >= 1 && id <= n) {
-                neighbours.push_back(id - 1);
+                if (buffered == Chunk)
+                    flush();
+                chunk[buffered++] = id - 1;
             } else if (++m_dropped <= maxDropWarnings) {
                 m_bad.push_back(id);
                 m_bad.push_back(v);
@@ -618,9 +645,10 @@ void zebDistributedGraphMetisPart::parseLines(Source &lines, qlonglong sizeBound
         }
         if (refused)
             break;
-        offsets.push_back(qlonglong(neighbours.size()));
+        offsets.push_back(qlonglong(neighbours.size()) + buffered);
         m_contentLines = m_lines;
     }
+    flush();
     m_textLines = lines.number() - base;
     if (error.isEmpty() && !lines.error().isEmpty())
         refuse(lines.error());
