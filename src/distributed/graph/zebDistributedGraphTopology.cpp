@@ -15,9 +15,12 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 using LongArray = zebDistributedArray<qlonglong>;
+
 
 zebDistributedGraphTopology::zebDistributedGraphTopology()
     : zebDistributedContainer(0)
@@ -569,6 +572,54 @@ void zebDistributedGraphTopology::buildDomainDecomposition()
     const qlonglong *nc = m_neighbour_count->localData();
     const qlonglong *etv = m_edge_to_vertex->localData();
 
+    // Rows by vertex, in key order: the halo, then the own vertices. A node
+    // per row makes it the costliest table, and its own rows follow from the
+    // local lists alone (a vertex with neighbours is a row, an interior one
+    // when none of them lies after the block): a large one is built on a
+    // helper thread from the start, which adds the halo rows once they are
+    // known, while the rest of the tables are laid out here.
+    QMap<qlonglong, qlonglong> rowOfVertex;
+    std::vector<QMap<qlonglong, qlonglong>::iterator> interfaceRows;
+    qlonglong interiorRows = 0;
+    auto ownRowsOfVertex = [&] {
+        qlonglong at = 0;
+        for (qlonglong v = first; v <= last; ++v) {
+            const qlonglong c = nc[v - first];
+            if (c <= 0)
+                continue;
+            const qlonglong *list = etv + at;
+            at += c;
+            const bool interface = std::any_of(list, list + c, [last](qlonglong u) { return u > last; });
+            auto it = rowOfVertex.insert(rowOfVertex.cend(), v, interface ? -1 : interiorRows++);
+            if (interface)
+                interfaceRows.push_back(it);
+        }
+    };
+    const IdVector *haloHanded = nullptr; // handed over with the number of interior rows
+    qlonglong handedOwnRows = -1;
+    auto haloRowsOfVertex = [&] {
+        const qlonglong ownRows = handedOwnRows;
+        const auto firstOwn = rowOfVertex.cbegin();
+        for (size_t h = 0; h < haloHanded->size(); ++h)
+            rowOfVertex.insert(firstOwn, (*haloHanded)[h], ownRows + qlonglong(h));
+        const qlonglong interfaceBase = ownRows + qlonglong(haloHanded->size());
+        for (size_t b = 0; b < interfaceRows.size(); ++b)
+            interfaceRows[b].value() = interfaceBase + qlonglong(b);
+    };
+    std::mutex handOver;
+    std::condition_variable haloKnown;
+    constexpr qlonglong ThreadedRows = 4096;
+    std::thread rowOfVertexBuilder;
+    if (last - first + 1 >= ThreadedRows) {
+        rowOfVertexBuilder = std::thread([&] {
+            ownRowsOfVertex();
+            std::unique_lock<std::mutex> lock(handOver);
+            haloKnown.wait(lock, [&] { return haloHanded != nullptr; });
+            lock.unlock();
+            haloRowsOfVertex();
+        });
+    }
+
     // Own rows: the entries up to the block's end. An ascending list keeps a
     // prefix of itself, so a row is its list position and length; other
     // lists are sorted into a side buffer with the position of each id's
@@ -648,34 +699,18 @@ void zebDistributedGraphTopology::buildDomainDecomposition()
     }
     haloPairs = {};
 
-    // Rows by vertex, in key order: the halo, then the own vertices. A node
-    // per row makes it the costliest table, and it needs nothing but the row
-    // ids: a large one is built on a helper thread while the entries are laid
-    // out, the halo lists fetched and the entries numbered.
-    QMap<qlonglong, qlonglong> rowOfVertex;
     const qlonglong ownRows = qlonglong(ownIds.size());
     const qlonglong haloRows = qlonglong(haloIds.size());
-    auto buildRowOfVertex = [&] {
-        for (qlonglong h = 0; h < haloRows; ++h)
-            rowOfVertex.insert(rowOfVertex.cend(), haloIds[size_t(h)], ownRows + h);
-        size_t a = 0, b = 0;
-        const qlonglong ifaceRow = ownRows + haloRows;
-        while (a < ownIds.size() || b < ifaceIds.size()) {
-            if (b == ifaceIds.size() || (a < ownIds.size() && ownIds[a] < ifaceIds[b])) {
-                rowOfVertex.insert(rowOfVertex.cend(), ownIds[a], qlonglong(a));
-                ++a;
-            } else {
-                rowOfVertex.insert(rowOfVertex.cend(), ifaceIds[b], ifaceRow + qlonglong(b));
-                ++b;
-            }
-        }
-    };
-    constexpr qlonglong ThreadedRows = 4096;
-    std::thread rowOfVertexBuilder;
-    if (ownRows + haloRows + qlonglong(ifaceIds.size()) >= ThreadedRows)
-        rowOfVertexBuilder = std::thread(buildRowOfVertex);
-    else
-        buildRowOfVertex();
+    {
+        std::lock_guard<std::mutex> lock(handOver);
+        handedOwnRows = ownRows;
+        haloHanded = &haloIds;
+    }
+    haloKnown.notify_one();
+    if (!rowOfVertexBuilder.joinable()) {
+        ownRowsOfVertex();
+        haloRowsOfVertex();
+    }
 
     // The halo vertices' lists live on other ranks: fetch each once and derive
     // from it the ranks sharing the vertex, its halo-to-halo entries and the
@@ -812,6 +847,8 @@ void zebDistributedGraphTopology::buildDomainDecomposition()
     number(iface);
     if (rowOfVertexBuilder.joinable())
         rowOfVertexBuilder.join();
+    // Both walks classify by the same rule; the index must say so.
+    Q_ASSERT(interiorRows == ownRows && rowOfVertex.size() == ownRows + haloRows + qlonglong(ifaceIds.size()));
     dd.row_of_vertex.swap(rowOfVertex);
     barrier();
 }
