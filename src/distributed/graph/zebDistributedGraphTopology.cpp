@@ -21,7 +21,6 @@
 
 using LongArray = zebDistributedArray<qlonglong>;
 
-
 zebDistributedGraphTopology::zebDistributedGraphTopology()
     : zebDistributedContainer(0)
 {
@@ -801,14 +800,29 @@ void zebDistributedGraphTopology::buildDomainDecomposition()
     qlonglong *entries = dd.row_entries.data();
     qlonglong off = 0;
     auto layOut = [&](const Rows &r) {
+        // Rows that follow each other in the lists are copied as one run.
+        const qlonglong *run = nullptr;
+        qlonglong runLength = 0, runAt = off;
+        auto flush = [&] {
+            if (runLength > 0)
+                std::memcpy(entries + runAt, run, size_t(runLength) * sizeof(qlonglong));
+        };
         for (size_t i = 0; i < r.ids.size(); ++i) {
             *offsets++ = off;
             const qlonglong n = r.length[i], st = r.start[i];
             const qlonglong *from = st >= 0 ? etv + st : sideValues.data() + (-1 - st);
-            if (n > 0)
-                std::memcpy(entries + off, from, size_t(n) * sizeof(qlonglong));
+            if (n > 0) {
+                if (from != run + runLength) {
+                    flush();
+                    run = from;
+                    runLength = 0;
+                    runAt = off;
+                }
+                runLength += n;
+            }
             off += n;
         }
+        flush();
     };
     layOut(own);
     for (size_t h = 0; h < haloIds.size(); ++h)
