@@ -999,7 +999,8 @@ bool zebDistributedGraphTopology::readParts(QFile &file, const char *text, qlong
     }
     if (text) {
         const qlonglong body = size - bodyStart;
-        auto nominal = [&](int r) { return bodyStart + qlonglong((unsigned __int128)body * unsigned(r) / unsigned(ranks)); };
+        // body * r / ranks without overflow, for any file size.
+        auto nominal = [&](int r) { return bodyStart + body / ranks * r + body % ranks * r / ranks; };
         const qlonglong begin = zebDistributedGraphMetisPart::lineStart(text, size, bodyStart, nominal(m_wid));
         const qlonglong end = m_wid + 1 == ranks ? size
                                                  : zebDistributedGraphMetisPart::lineStart(text, size, bodyStart, nominal(m_wid + 1));
