@@ -632,6 +632,10 @@ void tst_zebDistributedGraphTopology::partsReadLikeOneReader_data()
         QTest::newRow(qPrintable("ranges one byte into a line" + s)) << r << QByteArray(" ") + fixedWidthText(r * 9, 3, 24, "\n");
         QTest::newRow(qPrintable("no line break at the end" + s)) << r << fixedWidthText(r * 5, 2, 17, "\n").chopped(1);
     }
+    // Blocks large enough for the row index to be drafted while the file
+    // is parsed, with vertices that turn out to have no row.
+    for (int r : {1, 2})
+        QTest::newRow(qPrintable(QStringLiteral("large, %1 ranks").arg(r))) << r << untidyText(9000, 5u + quint32(r), "\n", false);
     // One line holds nearly all bytes: most ranks find no line start in
     // their range and parse nothing.
     QByteArray longLine = "9 60\n";

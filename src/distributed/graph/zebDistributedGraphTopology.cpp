@@ -15,11 +15,74 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
 using LongArray = zebDistributedArray<qlonglong>;
+
+namespace {
+// Below this many own vertices the vertex-to-row index is built in line.
+constexpr qlonglong ThreadedRows = 4096;
+} // namespace
+
+// A read knows a rank's vertex block before it parses: a helper thread puts
+// one node per own vertex into the index meanwhile, and the decomposition
+// later hands it the rule (rows and their numbers) to correct it by, in one
+// ordered walk that also drops the vertices without neighbours.
+struct zebDistributedGraphTopology::RowIndexDraft
+{
+    qlonglong first = 0;
+    qlonglong last = -1;
+    QMap<qlonglong, qlonglong> map;
+    std::mutex mutex;
+    std::condition_variable decided;
+    bool ready = false;
+    std::atomic<bool> cancelled{false};
+    std::function<void(QMap<qlonglong, qlonglong> &)> finish;
+    std::thread thread;
+};
+
+void zebDistributedGraphTopology::startRowIndexDraft(qlonglong first, qlonglong last)
+{
+    cancelRowIndexDraft();
+    auto *draft = new RowIndexDraft;
+    draft->first = first;
+    draft->last = last;
+    draft->thread = std::thread([draft] {
+        for (qlonglong v = draft->first; v <= draft->last; ++v) {
+            draft->map.insert(draft->map.cend(), v, 0);
+            if ((v & 4095) == 0 && draft->cancelled.load(std::memory_order_relaxed))
+                return;
+        }
+        std::unique_lock<std::mutex> lock(draft->mutex);
+        draft->decided.wait(lock, [draft] { return draft->ready; });
+        auto finish = std::move(draft->finish);
+        lock.unlock();
+        if (finish)
+            finish(draft->map);
+    });
+    m_rowDraft = draft;
+}
+
+void zebDistributedGraphTopology::cancelRowIndexDraft()
+{
+    RowIndexDraft *draft = m_rowDraft;
+    if (!draft)
+        return;
+    m_rowDraft = nullptr;
+    draft->cancelled = true;
+    {
+        std::lock_guard<std::mutex> lock(draft->mutex);
+        draft->finish = nullptr;
+        draft->ready = true;
+    }
+    draft->decided.notify_one();
+    draft->thread.join();
+    delete draft;
+}
 
 zebDistributedGraphTopology::zebDistributedGraphTopology()
     : zebDistributedContainer(0)
@@ -80,6 +143,7 @@ void zebDistributedGraphTopology::initialize()
 
 void zebDistributedGraphTopology::clear()
 {
+    cancelRowIndexDraft();
     barrier();
     m_size = 0;
     m_assembled = false;
@@ -607,9 +671,15 @@ void zebDistributedGraphTopology::buildDomainDecomposition()
     };
     std::mutex handOver;
     std::condition_variable haloKnown;
-    constexpr qlonglong ThreadedRows = 4096;
+    RowIndexDraft *draft = m_rowDraft;
+    m_rowDraft = nullptr;
+    if (draft && (draft->first != first || draft->last != last)) {
+        m_rowDraft = draft;
+        cancelRowIndexDraft();
+        draft = nullptr;
+    }
     std::thread rowOfVertexBuilder;
-    if (last - first + 1 >= ThreadedRows) {
+    if (!draft && last - first + 1 >= ThreadedRows) {
         rowOfVertexBuilder = std::thread([&] {
             ownRowsOfVertex();
             std::unique_lock<std::mutex> lock(handOver);
@@ -706,7 +776,36 @@ void zebDistributedGraphTopology::buildDomainDecomposition()
         haloHanded = &haloIds;
     }
     haloKnown.notify_one();
-    if (!rowOfVertexBuilder.joinable()) {
+    if (draft) {
+        // Every own vertex is a key of the draft: keep those with a row and
+        // give them their row, then put the halo in front.
+        auto correct = [&, ownRows, haloRows](QMap<qlonglong, qlonglong> &map) {
+            size_t a = 0, b = 0;
+            const qlonglong interfaceBase = ownRows + haloRows;
+            for (auto it = map.begin(); it != map.end();) {
+                const qlonglong v = it.key();
+                if (a < ownIds.size() && ownIds[a] == v) {
+                    it.value() = qlonglong(a++);
+                    ++it;
+                } else if (b < ifaceIds.size() && ifaceIds[b] == v) {
+                    it.value() = interfaceBase + qlonglong(b++);
+                    ++it;
+                } else {
+                    it = map.erase(it);
+                }
+            }
+            interiorRows = qlonglong(a);
+            const auto firstOwn = map.cbegin();
+            for (size_t h = 0; h < haloIds.size(); ++h)
+                map.insert(firstOwn, haloIds[h], ownRows + qlonglong(h));
+        };
+        {
+            std::lock_guard<std::mutex> lock(draft->mutex);
+            draft->finish = correct;
+            draft->ready = true;
+        }
+        draft->decided.notify_one();
+    } else if (!rowOfVertexBuilder.joinable()) {
         ownRowsOfVertex();
         haloRowsOfVertex();
     }
@@ -861,6 +960,11 @@ void zebDistributedGraphTopology::buildDomainDecomposition()
     number(iface);
     if (rowOfVertexBuilder.joinable())
         rowOfVertexBuilder.join();
+    if (draft) {
+        draft->thread.join();
+        rowOfVertex.swap(draft->map);
+        delete draft;
+    }
     // Both walks classify by the same rule; the index must say so.
     Q_ASSERT(interiorRows == ownRows && rowOfVertex.size() == ownRows + haloRows + qlonglong(ifaceIds.size()));
     dd.row_of_vertex.swap(rowOfVertex);
@@ -989,6 +1093,11 @@ bool zebDistributedGraphTopology::readParts(QFile &file, const char *text, qlong
 {
     const int ranks = m_comm->size();
     const QString name = file.fileName();
+    zebLogTrace() << "Matrix size" << n << "edges count" << announced << m_wid;
+    resize(n);
+    const qlonglong first = m_mapper->firstIndex(m_wid), last = m_mapper->lastIndex(m_wid);
+    if (last - first + 1 >= ThreadedRows)
+        startRowIndexDraft(first, last);
     zebDistributedGraphMetisPart part;
     QString mapError;
     if (!text) {
@@ -1017,12 +1126,12 @@ bool zebDistributedGraphTopology::readParts(QFile &file, const char *text, qlong
     zebDistributedGraphMetisPart::Place place;
     QString error;
     if (!zebDistributedGraphMetisPart::join(summaries, m_wid, n, announced, bodyLine, name, m_wid == 0, part.error,
-                                            place, error))
+                                            place, error)) {
+        cancelRowIndexDraft();
         return false;
+    }
     part.padTo(place.vertexCount);
     const qlonglong e = place.storedTotal;
-    zebLogTrace() << "Matrix size" << n << "edges count" << e << m_wid;
-    resize(n);
 
     // The entry position of every rank's first vertex comes from the part
     // that holds that vertex.

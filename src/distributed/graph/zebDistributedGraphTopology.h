@@ -173,12 +173,18 @@ private:
     zebDistributedMapper *newEdgeMapper(const std::vector<qlonglong> &perRank) const;
     qlonglong startEntryNumbering(qlonglong total);
 
+    // The vertex-to-row index of a read, drafted while the file is parsed.
+    struct RowIndexDraft;
+    void startRowIndexDraft(qlonglong first, qlonglong last);
+    void cancelRowIndexDraft();
+
     bool m_assembled = false;
     zebDistributedArray<qlonglong> *m_edge_count = nullptr;
     zebDistributedArray<qlonglong> *m_neighbour_count = nullptr;
     zebDistributedArray<qlonglong> *m_vertex_to_edge = nullptr;
     zebDistributedArray<qlonglong> *m_edge_to_vertex = nullptr;
     DDData m_dd;
+    RowIndexDraft *m_rowDraft = nullptr;
 
     friend class zebDistributedGraphTopologyVertex;
 };
