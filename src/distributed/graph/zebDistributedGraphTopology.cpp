@@ -178,7 +178,7 @@ void zebDistributedGraphTopology::addEdge(qlonglong from, qlonglong to)
 {
     if (from < 0 || from >= size() || to < 0 || to >= size()) {
         qWarning() << "zebDistributedGraphTopology::addEdge(" << from << "," << to
-                   << "): vertex outside 0 ..", size() - 1;
+                   << "): vertex outside 0 .." << size() - 1;
         return;
     }
     if (m_mapper->owner(from) == m_wid)
