@@ -53,7 +53,7 @@ void zebDistributedGraphTopology::startRowIndexDraft(qlonglong first, qlonglong 
     draft->last = last;
     draft->thread = std::thread([draft] {
         for (qlonglong v = draft->first; v <= draft->last; ++v) {
-            draft->map.insert(draft->map.cend(), v, 0);
+            draft->map.insert(draft->map.cend(), v, v - draft->first);
             if ((v & 4095) == 0 && draft->cancelled.load(std::memory_order_relaxed))
                 return;
         }
@@ -777,12 +777,17 @@ void zebDistributedGraphTopology::buildDomainDecomposition()
     }
     haloKnown.notify_one();
     if (draft) {
-        // Every own vertex is a key of the draft: keep those with a row and
-        // give them their row, then put the halo in front.
+        // Every own vertex is a key of the draft, numbered as if each were
+        // an interior row: up to the first vertex that is not, that holds;
+        // from there on keep those with a row and give them their row. Then
+        // put the halo in front.
         auto correct = [&, ownRows, haloRows](QMap<qlonglong, qlonglong> &map) {
-            size_t a = 0, b = 0;
+            const qlonglong unbroken = std::partition_point(ownIds.begin(), ownIds.end(), [&](const qlonglong &v) {
+                                           return v - first == qlonglong(&v - ownIds.data());
+                                       }) - ownIds.begin();
+            size_t a = size_t(unbroken), b = 0;
             const qlonglong interfaceBase = ownRows + haloRows;
-            for (auto it = map.begin(); it != map.end();) {
+            for (auto it = map.lowerBound(first + unbroken); it != map.end();) {
                 const qlonglong v = it.key();
                 if (a < ownIds.size() && ownIds[a] == v) {
                     it.value() = qlonglong(a++);
