@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -113,6 +114,24 @@ void BM_Read(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * files().bytes);
 }
 
+// The public vertex-to-row index of the decomposition on its own: every rank
+// fills a QMap with one node per own vertex of the grid, in key order with an
+// end hint (the cheapest way the type offers), as read() must.
+void BM_RowOfVertexAlone(benchmark::State &state)
+{
+    const int ranks = int(state.range(0));
+    thread_local QMap<qlonglong, qlonglong> *rows = nullptr;
+    RankBench::loop(state, ranks, [](zebDistributedCommunicator &, int) { rows = new QMap<qlonglong, qlonglong>; },
+        [&](zebDistributedCommunicator &, int wid) {
+            zebDistributedMapper m;
+            m.setMapping(Side * Side, ranks);
+            qlonglong row = 0;
+            for (qlonglong v = m.firstIndex(wid); v <= m.lastIndex(wid); ++v)
+                rows->insert(rows->cend(), v, row++);
+        },
+        [](zebDistributedCommunicator &, int) { delete rows; rows = nullptr; });
+}
+
 // The band graph: v joined to v - 5 .. v + 5.
 template <typename F>
 void forEachEdge(qlonglong first, qlonglong last, F f)
@@ -174,6 +193,7 @@ void BM_Assemble(benchmark::State &state)
 BENCHMARK(BM_FromCharsFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReaderParse)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Read)->Args({0, 1})->Args({1, 1})->Args({0, 4})->Args({1, 4})->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RowOfVertexAlone)->Arg(1)->Arg(4)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SerialBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Assemble)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -4,6 +4,7 @@
 #include <zebDistributedGraphTopology.h>
 #include <zebDistributedGraphWriter.h>
 #include <zebDistributedMapper.h>
+#include <zebIOCompressor.h>
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -104,6 +105,8 @@ private slots:
     void decompositionInvariants();
     void decompositionMatchesTwoStepBuild_data();
     void decompositionMatchesTwoStepBuild();
+    void partsReadLikeOneReader_data();
+    void partsReadLikeOneReader();
     void vertexCursorAndLock();
     void sortListUsingMap();
 };
@@ -309,6 +312,11 @@ void tst_zebDistributedGraphTopology::refusedFilesFailEverywhere_data()
         QTest::newRow(qPrintable("empty row" + s)) << r << mm + "4 4 3\n1 1 1\n2 2 1\n4 4 1\n" << 2;
         QTest::newRow(qPrintable("unknown format" + s)) << r << QByteArray("4 2\n2\n1\n4\n3\n") << 9;
         QTest::newRow(qPrintable("missing file" + s)) << r << QByteArray() << 0;
+        QTest::newRow(qPrintable("weights" + s)) << r << QByteArray("4 2 011\n2 1 5\n1 1 5\n4 1 5\n3 1 5\n") << 0;
+        QTest::newRow(qPrintable("not an id" + s)) << r << QByteArray("4 2\n2\n1\n4x\n3\n") << 0;
+        QTest::newRow(qPrintable("fewer lines than vertices" + s)) << r << QByteArray("6 2\n2\n1\n4\n3\n") << 0;
+        QTest::newRow(qPrintable("fewer entries than announced" + s)) << r << QByteArray("4 3\n2\n1\n4\n3\n") << 0;
+        QTest::newRow(qPrintable("empty file" + s)) << r << QByteArray("\n") << 0;
     }
     QTest::newRow("fewer vertices than ranks") << 4 << QByteArray("3 1\n2\n1\n\n") << 0;
 }
@@ -548,6 +556,134 @@ void tst_zebDistributedGraphTopology::decompositionMatchesTwoStepBuild()
         RCHECK(fused == twoStep);
         RCHECK(fused.own.empty() && fused.cross.empty());
         RCOMPARE(fused.ownCount + fused.crossCount, qlonglong(fused.rowIds.size()));
+    }));
+}
+
+// Writes a text as it is, or gzip-compressed for a name ending in ".gz".
+static bool writeText(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (!path.endsWith(QLatin1String(".gz")))
+        return file.write(text) == text.size();
+    zebIOCompressor gzip(&file, 6, 65500);
+    gzip.setStreamFormat(zebIOCompressor::GzipStream);
+    if (!gzip.open(QIODevice::WriteOnly))
+        return false;
+    const bool ok = gzip.write(text) == text.size();
+    gzip.close();
+    return ok;
+}
+
+// A METIS text of a random graph whose vertex lines are all `width` bytes
+// long (ids zero-padded), so that byte ranges of equal share begin exactly
+// at line starts when the line count is a multiple of the ranks.
+static QByteArray fixedWidthText(qlonglong n, int perLine, int width, const QByteArray &eol)
+{
+    QRandomGenerator rng(quint32(n * 7 + perLine));
+    QByteArray body;
+    for (qlonglong v = 0; v < n; ++v) {
+        QByteArray line;
+        for (int k = 0; k < perLine; ++k)
+            line += (k ? " " : "") + QByteArray::number(qlonglong(rng.bounded(int(n))) + 1).rightJustified(6, '0');
+        body += line.leftJustified(width - eol.size(), ' ') + eol;
+    }
+    return QByteArray::number(n) + ' ' + QByteArray::number(n * perLine) + eol + body;
+}
+
+// A random graph with comments, blank and indented lines, vertices
+// without neighbours and trailing blank lines, as METIS allows them.
+static QByteArray untidyText(qlonglong n, quint32 seed, const QByteArray &eol, bool badIds)
+{
+    QRandomGenerator rng(seed);
+    QByteArray body;
+    qlonglong fields = 0;
+    for (qlonglong v = 0; v < n; ++v) {
+        if (rng.bounded(6) == 0)
+            body += (rng.bounded(2) ? "% a comment" : "# another one") + eol;
+        const int degree = rng.bounded(5) == 0 ? 0 : 1 + rng.bounded(int(std::min<qlonglong>(n, 12)));
+        QByteArray line = rng.bounded(4) == 0 ? "  \t" : "";
+        for (int k = 0; k < degree; ++k) {
+            qlonglong id = rng.bounded(int(n)) + 1;
+            if (badIds && rng.bounded(9) == 0)
+                id = rng.bounded(2) ? 0 : n + 3;
+            line += (k ? (rng.bounded(5) == 0 ? "  " : " ") : "") + QByteArray::number(id);
+        }
+        fields += degree;
+        body += line + (rng.bounded(4) == 0 ? " \t" : "") + eol;
+    }
+    body += eol + "   " + eol;
+    return "% made by hand" + eol + QByteArray::number(n) + ' ' + QByteArray::number(fields) + eol + body;
+}
+
+void tst_zebDistributedGraphTopology::partsReadLikeOneReader_data()
+{
+    QTest::addColumn<int>("ranks");
+    QTest::addColumn<QByteArray>("text");
+    for (int r : {1, 2, 3, 4, 8}) {
+        const QString s = QStringLiteral(", %1 ranks").arg(r);
+        QTest::newRow(qPrintable("comments and blank lines" + s)) << r << untidyText(150, 11u + quint32(r), "\n", false);
+        QTest::newRow(qPrintable("CRLF" + s)) << r << untidyText(150, 23u + quint32(r), "\r\n", false);
+        QTest::newRow(qPrintable("ids out of range" + s)) << r << untidyText(120, 37u, "\n", true);
+        // Every range begins exactly at a line start, or one byte after one.
+        QTest::newRow(qPrintable("ranges at line starts" + s)) << r << fixedWidthText(r * 9, 3, 24, "\n");
+        QTest::newRow(qPrintable("ranges at line starts, CRLF" + s)) << r << fixedWidthText(r * 9, 3, 24, "\r\n");
+        QTest::newRow(qPrintable("ranges one byte into a line" + s)) << r << QByteArray(" ") + fixedWidthText(r * 9, 3, 24, "\n");
+        QTest::newRow(qPrintable("no line break at the end" + s)) << r << fixedWidthText(r * 5, 2, 17, "\n").chopped(1);
+    }
+    // Blocks large enough for the row index to be drafted while the file
+    // is parsed, with vertices that turn out to have no row.
+    for (int r : {1, 2})
+        QTest::newRow(qPrintable(QStringLiteral("large, %1 ranks").arg(r))) << r << untidyText(9000, 5u + quint32(r), "\n", false);
+    // One line holds nearly all bytes: most ranks find no line start in
+    // their range and parse nothing.
+    QByteArray longLine = "9 60\n";
+    for (int k = 0; k < 50; ++k)
+        longLine += (k ? " " : "") + QByteArray::number(k % 9 + 1);
+    longLine += "\n1\n2\n3\n4\n5 6\n7\n8 9\n9\n";
+    for (int r : {2, 4, 8})
+        QTest::newRow(qPrintable(QStringLiteral("ranks without a line, %1 ranks").arg(r))) << r << longLine;
+}
+
+// A plain METIS file, parsed by every rank in parts, reads to exactly the
+// topology and decomposition that one reader gives for the same text
+// compressed (a stream that only rank 0 parses).
+void tst_zebDistributedGraphTopology::partsReadLikeOneReader()
+{
+    QFETCH(int, ranks);
+    QFETCH(QByteArray, text);
+    QTemporaryDir dir;
+    const QString plain = dir.filePath("g.graph"), packed = dir.filePath("g.graph.gz");
+    QVERIFY(writeText(plain, text));
+    QVERIFY(writeText(packed, text));
+    zebDistributedGraphReader reference;
+    QVERIFY2(reference.parse(text.constData(), text.size(), zebDistributedGraphReader::DirectedMetis, false, "text"),
+             qPrintable(reference.errorString()));
+    const qlonglong n = reference.vertexCount();
+    RANKS_OK(RankRun::exec(ranks, [&](zebDistributedCommunicator &c, int wid, int, RankChecks &checks) {
+        Graph parts, one;
+        RCHECK(parts.read(plain, Graph::DirectedMetis));
+        RCHECK(one.read(packed, Graph::DirectedMetis));
+        RCOMPARE(parts.vertexCount(), n);
+        RCOMPARE(parts.edgeCount(), reference.entryCount());
+        // The rows each rank holds, block for block.
+        const std::pair<const zebDistributedArray<qlonglong> *, const zebDistributedArray<qlonglong> *> arrays[] = {
+            {parts.neighbourCounts(), one.neighbourCounts()}, {parts.vertexToEdge(), one.vertexToEdge()},
+            {parts.edgeToVertex(), one.edgeToVertex()}, {parts.edgeCounts(), one.edgeCounts()}};
+        for (const auto &a : arrays) {
+            RCOMPARE(a.first->localCount(), a.second->localCount());
+            if (a.first->localCount() == a.second->localCount())
+                RCHECK(std::equal(a.first->localData(), a.first->localData() + a.first->localCount(), a.second->localData()));
+        }
+        for (qlonglong v = 0; v < n; ++v) {
+            RCOMPARE(parts.neighbourCount(v), reference.offsets()[size_t(v) + 1] - reference.offsets()[size_t(v)]);
+            RCOMPARE(parts[v].startIndex(), reference.offsets()[size_t(v)]);
+        }
+        for (qlonglong p = 0; p < parts.edgeCount(); ++p)
+            RCOMPARE(parts.edgeToVertex()->at(p), reference.neighbours()[size_t(p)]);
+        c.barrier();
+        RCHECK(Decomposition(parts, wid) == Decomposition(one, wid));
     }));
 }
 

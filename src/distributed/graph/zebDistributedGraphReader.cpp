@@ -1,4 +1,5 @@
 #include "zebDistributedGraphReader.h"
+#include "zebDistributedGraphMetisPart_p.h"
 
 #include <zebIOCompressor.h>
 #include <zebLog.h>
@@ -62,9 +63,12 @@ protected:
 };
 
 // The lines of a buffer in memory.
-class MemoryLines : public LineSource
+class MemoryLines final : public LineSource
 {
 public:
+    // Where the next line begins.
+    const char *position() const { return m_pos; }
+
     MemoryLines(const char *data, qlonglong size) : m_pos(data), m_end(data + size) {}
 
     bool next(Line &line) override
@@ -238,10 +242,16 @@ public:
 
     bool fail(qlonglong line, const QString &what)
     {
-        error = line > 0 ? QStringLiteral("%1 line %2: %3").arg(name).arg(line).arg(what)
-                         : QStringLiteral("%1: %2").arg(name, what);
-        qWarning().noquote() << "zebDistributedGraphReader:" << error;
+        error = failure(name, line, what);
         return false;
+    }
+
+    static QString failure(const QString &name, qlonglong line, const QString &what)
+    {
+        const QString text = line > 0 ? QStringLiteral("%1 line %2: %3").arg(name).arg(line).arg(what)
+                                      : QStringLiteral("%1: %2").arg(name, what);
+        qWarning().noquote() << "zebDistributedGraphReader:" << text;
+        return text;
     }
 
     // Reservations follow the input's size, never a header's promise alone,
@@ -249,6 +259,7 @@ public:
     static qlonglong bounded(qlonglong announced, qlonglong size) { return std::max<qlonglong>(0, std::min(announced, size + 1)); }
 
     // size bounds the reservations: the input's size, or an estimate of it.
+    bool parseMetisHeader(LineSource &lines, bool directed, qlonglong &n, qlonglong &e);
     bool parseMetis(LineSource &lines, qlonglong size, bool directed);
     bool parseMatrixMarket(LineSource &lines, qlonglong size, bool withValues);
     bool parse(LineSource &lines, qlonglong size, int format, bool withValues);
@@ -259,7 +270,7 @@ public:
     }
 };
 
-bool zebDistributedGraphReaderPrivate::parseMetis(LineSource &lines, qlonglong size, bool directed)
+bool zebDistributedGraphReaderPrivate::parseMetisHeader(LineSource &lines, bool directed, qlonglong &n, qlonglong &e)
 {
     zebLogTrace() << "reading metis file header";
     // Comments and the header are short lines; vertex lines may be long.
@@ -276,7 +287,7 @@ bool zebDistributedGraphReaderPrivate::parseMetis(LineSource &lines, qlonglong s
 
     const char *pos = line.begin;
     Line tok;
-    qlonglong n = 0, m = 0;
+    qlonglong m = 0;
     if (!token(pos, line.end, tok) || !toInteger(tok, n) || n <= 0) {
         qWarning() << "Can't parse size of the graph" << name;
         return fail(lines.number(), QStringLiteral("no usable vertex count in the header"));
@@ -293,58 +304,26 @@ bool zebDistributedGraphReaderPrivate::parseMetis(LineSource &lines, qlonglong s
     }
     if (n > (qlonglong(1) << 48) || m > (qlonglong(1) << 48))
         return fail(lines.number(), QStringLiteral("graph size out of range"));
-    const qlonglong e = directed ? m : 2 * m;
+    e = directed ? m : 2 * m;
     lines.setMaximumLine(maxMetisLine);
+    return true;
+}
 
-    vertexCount = n;
-    offsets.clear();
-    neighbours.clear();
-    offsets.reserve(size_t(bounded(n + 1, size)));
-    neighbours.reserve(size_t(bounded(e, size / 2)));
-    offsets.push_back(0);
-
-    qlonglong v = 0;
-    qlonglong fields = 0;
-    // Ids out of range are warned about and dropped; past the first few, they
-    // are only counted, and one line says how many.
-    constexpr qlonglong maxDropWarnings = 10;
-    qlonglong dropped = 0;
-    while (lines.next(line)) {
-        line = trimmed(line);
-        if (!line.empty() && (line.first() == '%' || line.first() == '#'))
-            continue;
-        if (v == n) {
-            if (line.empty())
-                continue;
-            return fail(lines.number(), QStringLiteral("more vertex lines than the %1 the header announces").arg(n));
-        }
-        // An empty line is a vertex without neighbours.
-        pos = line.begin;
-        while (token(pos, line.end, tok)) {
-            qlonglong id = 0;
-            if (!toInteger(tok, id))
-                return fail(lines.number(), QStringLiteral("\"%1\" is not a vertex id").arg(text(tok)));
-            ++fields;
-            if (fields > e)
-                return fail(lines.number(), QStringLiteral("more neighbour entries than the %1 the header announces").arg(e));
-            if (id >= 1 && id <= n) {
-                neighbours.push_back(id - 1);
-            } else if (++dropped <= maxDropWarnings) {
-                qWarning() << "bad vertice id in graph for edge" << id << v;
-            }
-        }
-        offsets.push_back(qlonglong(neighbours.size()));
-        ++v;
-    }
-    if (dropped > maxDropWarnings)
-        qWarning().noquote() << QStringLiteral("zebDistributedGraphReader: %1 more bad vertex ids dropped in %2")
-                                    .arg(dropped - maxDropWarnings).arg(name);
-    if (sourceFailed(lines))
+bool zebDistributedGraphReaderPrivate::parseMetis(LineSource &lines, qlonglong size, bool directed)
+{
+    qlonglong n = 0, e = 0;
+    if (!parseMetisHeader(lines, directed, n, e))
         return false;
-    if (v < n)
-        return fail(lines.number(), QStringLiteral("the header announces %1 vertices, the file holds %2").arg(n).arg(v));
-    if (fields != e)
-        return fail(lines.number(), QStringLiteral("the header announces %1 neighbour entries, the file holds %2").arg(e).arg(fields));
+    const qlonglong bodyLine = lines.number();
+    zebDistributedGraphMetisPart part;
+    part.parseLines(lines, size, n, e);
+    zebDistributedGraphMetisPart::Place place;
+    if (!zebDistributedGraphMetisPart::join(part.summary(), 0, n, e, bodyLine, name, true, part.error, place, error))
+        return false;
+    part.padTo(place.vertexCount);
+    vertexCount = n;
+    offsets.swap(part.offsets);
+    neighbours.swap(part.neighbours);
     return true;
 }
 
@@ -569,3 +548,208 @@ const std::vector<qlonglong> &zebDistributedGraphReader::neighbours() const { re
 const std::vector<double> &zebDistributedGraphReader::values() const { return d->values; }
 bool zebDistributedGraphReader::integerValues() const { return d->integerValues; }
 QString zebDistributedGraphReader::errorString() const { return d->error; }
+
+qlonglong zebDistributedGraphMetisPart::lineStart(const char *data, qlonglong size, qlonglong bodyStart, qlonglong nominal)
+{
+    if (nominal <= bodyStart)
+        return bodyStart;
+    if (nominal >= size)
+        return size;
+    // The line holding the byte before `nominal` ends the previous part.
+    const void *nl = std::memchr(data + nominal - 1, '\n', size_t(size - nominal + 1));
+    return nl ? qlonglong(static_cast<const char *>(nl) - data) + 1 : size;
+}
+
+template <typename Source>
+void zebDistributedGraphMetisPart::parseLines(Source &lines, qlonglong sizeBound, qlonglong n, qlonglong e)
+{
+    const qlonglong base = lines.number();
+    offsets.clear();
+    neighbours.clear();
+    m_bad.clear();
+    error.clear();
+    m_lines = m_contentLines = m_fields = m_textLines = m_dropped = m_errorLine = 0;
+    offsets.reserve(size_t(zebDistributedGraphReaderPrivate::bounded(n + 1, sizeBound)));
+    neighbours.reserve(size_t(zebDistributedGraphReaderPrivate::bounded(e, sizeBound / 2)));
+    offsets.push_back(0);
+    auto refuse = [&](const QString &what) {
+        error = what;
+        m_errorLine = lines.number() - base;
+    };
+    // Ids go through a small buffer into the list: one append per buffer,
+    // not one growth check per id.
+    constexpr int Chunk = 1024;
+    qlonglong chunk[Chunk];
+    int buffered = 0;
+    auto flush = [&] {
+        neighbours.insert(neighbours.end(), chunk, chunk + buffered);
+        buffered = 0;
+    };
+    Line line{nullptr, nullptr};
+    Line tok{nullptr, nullptr};
+    while (lines.next(line)) {
+        line = trimmed(line);
+        if (line.empty()) {
+            // A vertex without neighbours, or a blank line after the last
+            // vertex: which one, only the lines after it tell.
+            ++m_lines;
+            continue;
+        }
+        if (line.first() == '%' || line.first() == '#')
+            continue;
+        if (m_lines >= n) {
+            refuse(QStringLiteral("more vertex lines than the %1 the header announces").arg(n));
+            break;
+        }
+        // The empty lines before this one were vertices after all.
+        const qlonglong storedBefore = qlonglong(neighbours.size()) + buffered;
+        offsets.resize(size_t(m_lines) + 1, storedBefore);
+        const qlonglong v = m_lines++;
+        const char *pos = line.begin;
+        const char *const end = line.end;
+        bool refused = false;
+        for (;;) {
+            while (pos < end && isSpace(*pos))
+                ++pos;
+            if (pos == end)
+                break;
+            // Plain decimal ids inline; anything else (a sign, a very long
+            // number, a stray character) takes the checked conversion.
+            const char *const start = pos;
+            quint64 digits = 0;
+            while (pos < end && quint8(*pos - '0') < 10)
+                digits = digits * 10 + quint8(*pos++ - '0');
+            qlonglong id = qlonglong(digits);
+            if (pos == start || pos - start > 18 || (pos < end && !isSpace(*pos))) {
+                pos = start;
+                token(pos, end, tok);
+                if (!toInteger(tok, id)) {
+                    refuse(QStringLiteral("\"%1\" is not a vertex id").arg(text(tok)));
+                    refused = true;
+                    break;
+                }
+            }
+            if (++m_fields > e) {
+                refuse(QStringLiteral("more neighbour entries than the %1 the header announces").arg(e));
+                refused = true;
+                break;
+            }
+            if (id >= 1 && id <= n) {
+                if (buffered == Chunk)
+                    flush();
+                chunk[buffered++] = id - 1;
+            } else if (++m_dropped <= maxDropWarnings) {
+                m_bad.push_back(id);
+                m_bad.push_back(v);
+            }
+        }
+        if (refused)
+            break;
+        offsets.push_back(qlonglong(neighbours.size()) + buffered);
+        m_contentLines = m_lines;
+    }
+    flush();
+    m_textLines = lines.number() - base;
+    if (error.isEmpty() && !lines.error().isEmpty())
+        refuse(lines.error());
+}
+
+void zebDistributedGraphMetisPart::parse(const char *data, qlonglong begin, qlonglong end, qlonglong vertices,
+                                         qlonglong entries)
+{
+    MemoryLines lines(data + begin, std::max<qlonglong>(0, end - begin));
+    lines.setMaximumLine(maxMetisLine);
+    parseLines(lines, end - begin, vertices, entries);
+}
+
+void zebDistributedGraphMetisPart::padTo(qlonglong count)
+{
+    const qlonglong stored = qlonglong(neighbours.size());
+    offsets.resize(size_t(std::max<qlonglong>(0, count)) + 1, stored);
+}
+
+std::vector<qlonglong> zebDistributedGraphMetisPart::summary() const
+{
+    std::vector<qlonglong> row(SummarySize, 0);
+    row[Failed] = error.isEmpty() ? 0 : 1;
+    row[ErrorLine] = m_errorLine;
+    row[Lines] = m_lines;
+    row[ContentLines] = m_contentLines;
+    row[Fields] = m_fields;
+    row[Stored] = qlonglong(neighbours.size());
+    row[TextLines] = m_textLines;
+    row[Dropped] = m_dropped;
+    row[BadCount] = qlonglong(m_bad.size() / 2);
+    std::copy(m_bad.begin(), m_bad.end(), row.begin() + Bad);
+    return row;
+}
+
+bool zebDistributedGraphMetisPart::join(const std::vector<qlonglong> &summaries, int index, qlonglong n, qlonglong e,
+                                        qlonglong bodyLine, const QString &name, bool report, const QString &ownError,
+                                        Place &place, QString &errorText)
+{
+    const int parts = int(summaries.size() / SummarySize);
+    auto at = [&](int p, Field f) { return summaries[size_t(p) * SummarySize + f]; };
+    int refused = -1;
+    qlonglong vertex = 0, entry = 0, fields = 0, dropped = 0, reported = 0, textLine = bodyLine, beyond = 0;
+    for (int p = 0; p < parts; ++p) {
+        if (p == index) {
+            place.firstVertex = vertex;
+            place.firstEntry = entry;
+            place.vertexCount = std::min(at(p, Lines), std::max<qlonglong>(0, n - vertex));
+        }
+        if (report) {
+            for (qlonglong b = 0; b < at(p, BadCount) && reported < maxDropWarnings; ++b, ++reported)
+                qWarning() << "bad vertice id in graph for edge" << at(p, Field(Bad + 2 * b)) << vertex + at(p, Field(Bad + 2 * b + 1));
+        }
+        dropped += at(p, Dropped);
+        if (at(p, Failed)) {
+            refused = p;
+            if (p == index)
+                errorText = zebDistributedGraphReaderPrivate::failure(name, textLine + at(p, ErrorLine), ownError);
+            break;
+        }
+        if (at(p, ContentLines) > 0)
+            beyond = std::max(beyond, vertex + at(p, ContentLines) - n);
+        vertex += at(p, Lines);
+        entry += at(p, Stored);
+        fields += at(p, Fields);
+        textLine += at(p, TextLines);
+    }
+    if (report && dropped > maxDropWarnings)
+        qWarning().noquote() << QStringLiteral("zebDistributedGraphReader: %1 more bad vertex ids dropped in %2")
+                                    .arg(dropped - maxDropWarnings).arg(name);
+    place.storedTotal = entry;
+    if (refused >= 0)
+        return false;
+    QString what;
+    if (beyond > 0)
+        what = QStringLiteral("more vertex lines than the %1 the header announces").arg(n);
+    else if (fields > e)
+        what = QStringLiteral("more neighbour entries than the %1 the header announces").arg(e);
+    else if (vertex < n)
+        what = QStringLiteral("the header announces %1 vertices, the file holds %2").arg(n).arg(vertex);
+    else if (fields != e)
+        what = QStringLiteral("the header announces %1 neighbour entries, the file holds %2").arg(e).arg(fields);
+    if (what.isEmpty())
+        return true;
+    if (report)
+        errorText = zebDistributedGraphReaderPrivate::failure(name, beyond > 0 || fields > e ? 0 : textLine, what);
+    else
+        errorText = what;
+    return false;
+}
+
+bool zebDistributedGraphMetisPart::parseHeader(const char *data, qlonglong size, bool directed, const QString &name,
+                                               qlonglong &vertices, qlonglong &entries, qlonglong &bodyStart,
+                                               qlonglong &bodyLine)
+{
+    zebDistributedGraphReaderPrivate reader;
+    reader.name = name;
+    MemoryLines lines(data, size);
+    if (!reader.parseMetisHeader(lines, directed, vertices, entries))
+        return false;
+    bodyStart = qlonglong(lines.position() - data);
+    bodyLine = lines.number();
+    return true;
+}

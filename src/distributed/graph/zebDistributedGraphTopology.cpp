@@ -2,19 +2,87 @@
 
 #include "zebDistributedBufferManager.h"
 #include "zebDistributedCommunicator.h"
+#include "zebDistributedGraphMetisPart_p.h"
 #include "zebDistributedMapper.h"
 
 #include <zebLog.h>
 
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 using LongArray = zebDistributedArray<qlonglong>;
+
+namespace {
+// Below this many own vertices the vertex-to-row index is built in line.
+constexpr qlonglong ThreadedRows = 4096;
+} // namespace
+
+// A read knows a rank's vertex block before it parses: a helper thread puts
+// one node per own vertex into the index meanwhile, and the decomposition
+// later hands it the rule (rows and their numbers) to correct it by, in one
+// ordered walk that also drops the vertices without neighbours.
+struct zebDistributedGraphTopology::RowIndexDraft
+{
+    qlonglong first = 0;
+    qlonglong last = -1;
+    QMap<qlonglong, qlonglong> map;
+    std::mutex mutex;
+    std::condition_variable decided;
+    bool ready = false;
+    std::atomic<bool> cancelled{false};
+    std::function<void(QMap<qlonglong, qlonglong> &)> finish;
+    std::thread thread;
+};
+
+void zebDistributedGraphTopology::startRowIndexDraft(qlonglong first, qlonglong last)
+{
+    cancelRowIndexDraft();
+    auto *draft = new RowIndexDraft;
+    draft->first = first;
+    draft->last = last;
+    draft->thread = std::thread([draft] {
+        for (qlonglong v = draft->first; v <= draft->last; ++v) {
+            draft->map.insert(draft->map.cend(), v, v - draft->first);
+            if ((v & 4095) == 0 && draft->cancelled.load(std::memory_order_relaxed))
+                return;
+        }
+        std::unique_lock<std::mutex> lock(draft->mutex);
+        draft->decided.wait(lock, [draft] { return draft->ready; });
+        auto finish = std::move(draft->finish);
+        lock.unlock();
+        if (finish)
+            finish(draft->map);
+    });
+    m_rowDraft = draft;
+}
+
+void zebDistributedGraphTopology::cancelRowIndexDraft()
+{
+    RowIndexDraft *draft = m_rowDraft;
+    if (!draft)
+        return;
+    m_rowDraft = nullptr;
+    draft->cancelled = true;
+    {
+        std::lock_guard<std::mutex> lock(draft->mutex);
+        draft->finish = nullptr;
+        draft->ready = true;
+    }
+    draft->decided.notify_one();
+    draft->thread.join();
+    delete draft;
+}
 
 zebDistributedGraphTopology::zebDistributedGraphTopology()
     : zebDistributedContainer(0)
@@ -75,6 +143,7 @@ void zebDistributedGraphTopology::initialize()
 
 void zebDistributedGraphTopology::clear()
 {
+    cancelRowIndexDraft();
     barrier();
     m_size = 0;
     m_assembled = false;
@@ -109,7 +178,7 @@ void zebDistributedGraphTopology::addEdge(qlonglong from, qlonglong to)
 {
     if (from < 0 || from >= size() || to < 0 || to >= size()) {
         qWarning() << "zebDistributedGraphTopology::addEdge(" << from << "," << to
-                   << "): vertex outside 0 ..", size() - 1;
+                   << "): vertex outside 0 .." << size() - 1;
         return;
     }
     if (m_mapper->owner(from) == m_wid)
@@ -566,6 +635,60 @@ void zebDistributedGraphTopology::buildDomainDecomposition()
     const qlonglong *nc = m_neighbour_count->localData();
     const qlonglong *etv = m_edge_to_vertex->localData();
 
+    // Rows by vertex, in key order: the halo, then the own vertices. A node
+    // per row makes it the costliest table, and its own rows follow from the
+    // local lists alone (a vertex with neighbours is a row, an interior one
+    // when none of them lies after the block): a large one is built on a
+    // helper thread from the start, which adds the halo rows once they are
+    // known, while the rest of the tables are laid out here.
+    QMap<qlonglong, qlonglong> rowOfVertex;
+    std::vector<QMap<qlonglong, qlonglong>::iterator> interfaceRows;
+    qlonglong interiorRows = 0;
+    auto ownRowsOfVertex = [&] {
+        qlonglong at = 0;
+        for (qlonglong v = first; v <= last; ++v) {
+            const qlonglong c = nc[v - first];
+            if (c <= 0)
+                continue;
+            const qlonglong *list = etv + at;
+            at += c;
+            const bool interface = std::any_of(list, list + c, [last](qlonglong u) { return u > last; });
+            auto it = rowOfVertex.insert(rowOfVertex.cend(), v, interface ? -1 : interiorRows++);
+            if (interface)
+                interfaceRows.push_back(it);
+        }
+    };
+    const IdVector *haloHanded = nullptr; // handed over with the number of interior rows
+    qlonglong handedOwnRows = -1;
+    auto haloRowsOfVertex = [&] {
+        const qlonglong ownRows = handedOwnRows;
+        const auto firstOwn = rowOfVertex.cbegin();
+        for (size_t h = 0; h < haloHanded->size(); ++h)
+            rowOfVertex.insert(firstOwn, (*haloHanded)[h], ownRows + qlonglong(h));
+        const qlonglong interfaceBase = ownRows + qlonglong(haloHanded->size());
+        for (size_t b = 0; b < interfaceRows.size(); ++b)
+            interfaceRows[b].value() = interfaceBase + qlonglong(b);
+    };
+    std::mutex handOver;
+    std::condition_variable haloKnown;
+    RowIndexDraft *draft = m_rowDraft;
+    m_rowDraft = nullptr;
+    if (draft && (draft->first != first || draft->last != last)) {
+        m_rowDraft = draft;
+        cancelRowIndexDraft();
+        draft = nullptr;
+    }
+    std::thread rowOfVertexBuilder;
+    if (!draft && last - first + 1 >= ThreadedRows) {
+        rowOfVertexBuilder = std::thread([&] {
+            ownRowsOfVertex();
+            std::unique_lock<std::mutex> lock(handOver);
+            haloKnown.wait(lock, [&] { return haloHanded != nullptr; });
+            lock.unlock();
+            haloRowsOfVertex();
+        });
+    }
+
     // Own rows: the entries up to the block's end. An ascending list keeps a
     // prefix of itself, so a row is its list position and length; other
     // lists are sorted into a side buffer with the position of each id's
@@ -645,34 +768,52 @@ void zebDistributedGraphTopology::buildDomainDecomposition()
     }
     haloPairs = {};
 
-    // Rows by vertex, in key order: the halo, then the own vertices. A node
-    // per row makes it the costliest table, and it needs nothing but the row
-    // ids: a large one is built on a helper thread while the entries are laid
-    // out, the halo lists fetched and the entries numbered.
-    QMap<qlonglong, qlonglong> rowOfVertex;
     const qlonglong ownRows = qlonglong(ownIds.size());
     const qlonglong haloRows = qlonglong(haloIds.size());
-    auto buildRowOfVertex = [&] {
-        for (qlonglong h = 0; h < haloRows; ++h)
-            rowOfVertex.insert(rowOfVertex.cend(), haloIds[size_t(h)], ownRows + h);
-        size_t a = 0, b = 0;
-        const qlonglong ifaceRow = ownRows + haloRows;
-        while (a < ownIds.size() || b < ifaceIds.size()) {
-            if (b == ifaceIds.size() || (a < ownIds.size() && ownIds[a] < ifaceIds[b])) {
-                rowOfVertex.insert(rowOfVertex.cend(), ownIds[a], qlonglong(a));
-                ++a;
-            } else {
-                rowOfVertex.insert(rowOfVertex.cend(), ifaceIds[b], ifaceRow + qlonglong(b));
-                ++b;
+    {
+        std::lock_guard<std::mutex> lock(handOver);
+        handedOwnRows = ownRows;
+        haloHanded = &haloIds;
+    }
+    haloKnown.notify_one();
+    if (draft) {
+        // Every own vertex is a key of the draft, numbered as if each were
+        // an interior row: up to the first vertex that is not, that holds;
+        // from there on keep those with a row and give them their row. Then
+        // put the halo in front.
+        auto correct = [&, ownRows, haloRows](QMap<qlonglong, qlonglong> &map) {
+            const qlonglong unbroken = std::partition_point(ownIds.begin(), ownIds.end(), [&](const qlonglong &v) {
+                                           return v - first == qlonglong(&v - ownIds.data());
+                                       }) - ownIds.begin();
+            size_t a = size_t(unbroken), b = 0;
+            const qlonglong interfaceBase = ownRows + haloRows;
+            for (auto it = map.lowerBound(first + unbroken); it != map.end();) {
+                const qlonglong v = it.key();
+                if (a < ownIds.size() && ownIds[a] == v) {
+                    it.value() = qlonglong(a++);
+                    ++it;
+                } else if (b < ifaceIds.size() && ifaceIds[b] == v) {
+                    it.value() = interfaceBase + qlonglong(b++);
+                    ++it;
+                } else {
+                    it = map.erase(it);
+                }
             }
+            interiorRows = qlonglong(a);
+            const auto firstOwn = map.cbegin();
+            for (size_t h = 0; h < haloIds.size(); ++h)
+                map.insert(firstOwn, haloIds[h], ownRows + qlonglong(h));
+        };
+        {
+            std::lock_guard<std::mutex> lock(draft->mutex);
+            draft->finish = correct;
+            draft->ready = true;
         }
-    };
-    constexpr qlonglong ThreadedRows = 4096;
-    std::thread rowOfVertexBuilder;
-    if (ownRows + haloRows + qlonglong(ifaceIds.size()) >= ThreadedRows)
-        rowOfVertexBuilder = std::thread(buildRowOfVertex);
-    else
-        buildRowOfVertex();
+        draft->decided.notify_one();
+    } else if (!rowOfVertexBuilder.joinable()) {
+        ownRowsOfVertex();
+        haloRowsOfVertex();
+    }
 
     // The halo vertices' lists live on other ranks: fetch each once and derive
     // from it the ranks sharing the vertex, its halo-to-halo entries and the
@@ -763,14 +904,29 @@ void zebDistributedGraphTopology::buildDomainDecomposition()
     qlonglong *entries = dd.row_entries.data();
     qlonglong off = 0;
     auto layOut = [&](const Rows &r) {
+        // Rows that follow each other in the lists are copied as one run.
+        const qlonglong *run = nullptr;
+        qlonglong runLength = 0, runAt = off;
+        auto flush = [&] {
+            if (runLength > 0)
+                std::memcpy(entries + runAt, run, size_t(runLength) * sizeof(qlonglong));
+        };
         for (size_t i = 0; i < r.ids.size(); ++i) {
             *offsets++ = off;
             const qlonglong n = r.length[i], st = r.start[i];
             const qlonglong *from = st >= 0 ? etv + st : sideValues.data() + (-1 - st);
-            if (n > 0)
-                std::memcpy(entries + off, from, size_t(n) * sizeof(qlonglong));
+            if (n > 0) {
+                if (from != run + runLength) {
+                    flush();
+                    run = from;
+                    runLength = 0;
+                    runAt = off;
+                }
+                runLength += n;
+            }
             off += n;
         }
+        flush();
     };
     layOut(own);
     for (size_t h = 0; h < haloIds.size(); ++h)
@@ -809,6 +965,13 @@ void zebDistributedGraphTopology::buildDomainDecomposition()
     number(iface);
     if (rowOfVertexBuilder.joinable())
         rowOfVertexBuilder.join();
+    if (draft) {
+        draft->thread.join();
+        rowOfVertex.swap(draft->map);
+        delete draft;
+    }
+    // Both walks classify by the same rule; the index must say so.
+    Q_ASSERT(interiorRows == ownRows && rowOfVertex.size() == ownRows + haloRows + qlonglong(ifaceIds.size()));
     dd.row_of_vertex.swap(rowOfVertex);
     barrier();
 }
@@ -839,11 +1002,45 @@ bool zebDistributedGraphTopology::readRows(const QString &filename, GraphFile fo
         return false;
     const int ranks = m_comm->size();
     QElapsedTimer timer;
+    // Rank 0 looks at the file first. A plain METIS file is read by all ranks,
+    // each parsing one byte range of it; anything else (a compressed stream,
+    // which cannot be entered in the middle, or Matrix Market, whose rows
+    // run over several lines) is parsed by rank 0 alone.
+    enum Plan { Refused = -1, Serial = 0, Parts = 1 };
+    qlonglong plan[6] = {Serial, 0, 0, 0, 0, 0}; // plan, n, e, body start, body line, file size
+    QFile file(filename);
+    const char *text = nullptr;
+    if (m_wid == 0) {
+        timer.start();
+        if ((format == UndirectedMetis || format == DirectedMetis) && !filename.isEmpty()
+            && QFileInfo(filename).suffix() != QLatin1String("gz") && file.open(QIODevice::ReadOnly)) {
+            const qlonglong size = file.size();
+            text = size > 0 ? reinterpret_cast<const char *>(file.map(0, size)) : nullptr;
+            if (text) {
+                plan[0] = Parts;
+                plan[5] = size;
+                if (!zebDistributedGraphMetisPart::parseHeader(text, size, format == DirectedMetis, filename, plan[1],
+                                                               plan[2], plan[3], plan[4])) {
+                    plan[0] = Refused;
+                } else if (plan[1] < ranks) {
+                    qWarning().noquote() << "zebDistributedGraphTopology::read:" << filename << "holds" << plan[1]
+                                         << "vertices, fewer than the" << ranks << "ranks";
+                    plan[0] = Refused;
+                }
+            }
+        }
+    }
+    m_comm->broadcast(plan, 6, 0);
+    if (plan[0] == Refused)
+        return false;
+    if (plan[0] == Parts)
+        return readParts(file, text, plan[1], plan[2], plan[3], plan[4], plan[5], timer);
+    file.close();
+
     // n, then e, then the neighbour entries of every rank; n = -1 tells the
     // other ranks that rank 0 refused the file.
     std::vector<qlonglong> header(size_t(ranks) + 2, 0);
     if (m_wid == 0) {
-        timer.start();
         bool ok = reader.readFile(filename, int(format), withValues);
         const qlonglong n = reader.vertexCount();
         if (ok && n < ranks) {
@@ -888,6 +1085,92 @@ bool zebDistributedGraphTopology::readRows(const QString &filename, GraphFile fo
     if (m_wid == 0) {
         qDebug() << "read done in " << timer.restart() << "ms";
     }
+    return true;
+}
+
+// Every rank parses the lines that begin in its share of the body's bytes.
+// Their vertex numbers and entry positions follow from the line and entry
+// counts of the ranks before, which an all-gather of the part summaries
+// gives every rank; each rank then writes its rows where they belong.
+bool zebDistributedGraphTopology::readParts(QFile &file, const char *text, qlonglong n, qlonglong announced,
+                                            qlonglong bodyStart, qlonglong bodyLine, qlonglong size,
+                                            QElapsedTimer &timer)
+{
+    const int ranks = m_comm->size();
+    const QString name = file.fileName();
+    zebLogTrace() << "Matrix size" << n << "edges count" << announced << m_wid;
+    resize(n);
+    const qlonglong first = m_mapper->firstIndex(m_wid), last = m_mapper->lastIndex(m_wid);
+    if (last - first + 1 >= ThreadedRows)
+        startRowIndexDraft(first, last);
+    zebDistributedGraphMetisPart part;
+    QString mapError;
+    if (!text) {
+        if (file.open(QIODevice::ReadOnly) && file.size() == size)
+            text = reinterpret_cast<const char *>(file.map(0, size));
+        if (!text)
+            mapError = QStringLiteral("cannot map: %1").arg(file.errorString());
+    }
+    if (text) {
+        const qlonglong body = size - bodyStart;
+        // body * r / ranks without overflow, for any file size.
+        auto nominal = [&](int r) { return bodyStart + body / ranks * r + body % ranks * r / ranks; };
+        const qlonglong begin = zebDistributedGraphMetisPart::lineStart(text, size, bodyStart, nominal(m_wid));
+        const qlonglong end = m_wid + 1 == ranks ? size
+                                                 : zebDistributedGraphMetisPart::lineStart(text, size, bodyStart, nominal(m_wid + 1));
+        part.parse(text, begin, std::max(begin, end), n, announced);
+        file.unmap(reinterpret_cast<uchar *>(const_cast<char *>(text)));
+    } else {
+        part.error = mapError;
+    }
+    file.close();
+
+    std::vector<qlonglong> summaries(size_t(ranks) * zebDistributedGraphMetisPart::SummarySize);
+    std::vector<qlonglong> own = part.summary();
+    m_comm->gather(own.data(), summaries.data(), qlonglong(own.size()), 0, true);
+    zebDistributedGraphMetisPart::Place place;
+    QString error;
+    if (!zebDistributedGraphMetisPart::join(summaries, m_wid, n, announced, bodyLine, name, m_wid == 0, part.error,
+                                            place, error)) {
+        cancelRowIndexDraft();
+        return false;
+    }
+    part.padTo(place.vertexCount);
+    const qlonglong e = place.storedTotal;
+
+    // The entry position of every rank's first vertex comes from the part
+    // that holds that vertex.
+    std::vector<qlonglong> firsts(size_t(ranks), 0), starts(size_t(ranks), 0);
+    const qlonglong v0 = place.firstVertex, count = place.vertexCount;
+    for (int r = 0; r < ranks; ++r) {
+        const qlonglong f = m_mapper->firstIndex(r);
+        if (f >= v0 && f < v0 + count)
+            firsts[size_t(r)] = place.firstEntry + part.offsets[size_t(f - v0)];
+    }
+    m_comm->reduce(firsts.data(), starts.data(), ranks, zebDistributedCommunicator::Sum, 0, true);
+    std::vector<qlonglong> perRank(size_t(ranks), 0);
+    for (int r = 0; r < ranks; ++r)
+        perRank[size_t(r)] = (r + 1 < ranks ? starts[size_t(r) + 1] : e) - starts[size_t(r)];
+    m_edge_to_vertex = new LongArray(e, e > 0 ? newEdgeMapper(perRank) : nullptr);
+
+    if (count > 0) {
+        std::vector<qlonglong> counts(static_cast<size_t>(count)), offsets(static_cast<size_t>(count));
+        for (qlonglong v = 0; v < count; ++v) {
+            counts[size_t(v)] = part.offsets[size_t(v) + 1] - part.offsets[size_t(v)];
+            offsets[size_t(v)] = place.firstEntry + part.offsets[size_t(v)];
+        }
+        m_neighbour_count->setAt(v0, counts.data(), count);
+        m_vertex_to_edge->setAt(v0, offsets.data(), count);
+        const qlonglong stored = qlonglong(part.neighbours.size());
+        if (stored > 0)
+            m_edge_to_vertex->setAt(place.firstEntry, part.neighbours.data(), stored);
+    }
+    if (m_wid + 1 == ranks)
+        m_vertex_to_edge->setAt(n, e);
+    m_edge_count->setAt(m_wid, perRank[size_t(m_wid)]);
+    barrier();
+    if (m_wid == 0)
+        qDebug() << "read done in " << timer.restart() << "ms";
     return true;
 }
 

@@ -15,6 +15,9 @@
 #include <type_traits>
 #include <vector>
 
+class QElapsedTimer;
+class QFile;
+
 // A directed graph over the vertex ids 0 .. size()-1 spread over the ranks:
 // each rank holds the compressed rows (neighbour counts, first-neighbour
 // positions, neighbour ids) of its own vertex block in distributed arrays,
@@ -161,6 +164,8 @@ private:
     // parses, every rank learns the sizes and rank 0 writes the rows. False
     // on every rank when the file is refused.
     bool readRows(const QString &filename, GraphFile format, bool withValues, zebDistributedGraphReader &reader);
+    bool readParts(QFile &file, const char *text, qlonglong n, qlonglong announced, qlonglong bodyStart,
+                   qlonglong bodyLine, qlonglong size, QElapsedTimer &timer);
     void finishRead();
     // The decomposition tables in one pass over the compressed rows, leaving
     // them as the two-step build (maps, then data) leaves them.
@@ -168,12 +173,18 @@ private:
     zebDistributedMapper *newEdgeMapper(const std::vector<qlonglong> &perRank) const;
     qlonglong startEntryNumbering(qlonglong total);
 
+    // The vertex-to-row index of a read, drafted while the file is parsed.
+    struct RowIndexDraft;
+    void startRowIndexDraft(qlonglong first, qlonglong last);
+    void cancelRowIndexDraft();
+
     bool m_assembled = false;
     zebDistributedArray<qlonglong> *m_edge_count = nullptr;
     zebDistributedArray<qlonglong> *m_neighbour_count = nullptr;
     zebDistributedArray<qlonglong> *m_vertex_to_edge = nullptr;
     zebDistributedArray<qlonglong> *m_edge_to_vertex = nullptr;
     DDData m_dd;
+    RowIndexDraft *m_rowDraft = nullptr;
 
     friend class zebDistributedGraphTopologyVertex;
 };
