@@ -157,10 +157,17 @@ public:
         // null while this array may not write in place, which leaves no room.
         const qlonglong s = d->size;
         // In integers: with both bounds null the test fails for every size.
-        if (Q_LIKELY(quintptr(m_writable) + quintptr(s) * sizeof(T) < quintptr(m_writableEnd)))
+        if (Q_LIKELY(quintptr(m_writable) + quintptr(s) * sizeof(T) < quintptr(m_writableEnd))) {
             new (m_writable + s) T(value);
-        else
+        } else {
             appendSlow<typename Kind::SlowParameter>(value);
+#if defined(__GNUC__)
+            // Read the new bounds on this way too (the statement emits no
+            // code): GCC then brings them into the next append in registers
+            // from both ways, instead of loading them in every append.
+            asm("" : : "r"(m_writable), "r"(m_writableEnd));
+#endif
+        }
         // Both ways meet before the size is raised, through the header read
         // anew (a growth replaces it; the size it holds stays s). The next
         // append's read of the size then finds this store on every way into
