@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 using ZebArray = zebArray<double>;
@@ -177,6 +178,40 @@ void IndexOf(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * Million);
 }
 
+// One reserved fill of 10^6 appends, on its own so that each container's
+// loop is compiled alone, as in Append.
+template <typename C>
+Q_NEVER_INLINE void fillReserved()
+{
+    C c;
+    c.reserve(Million);
+    for (int i = 0; i < Million; ++i)
+        c.push_back(double(i));
+    benchmark::DoNotOptimize(c.data());
+}
+
+// Reserved appends of zebArray and std::vector in strict alternation, one
+// fill of each per iteration. The counter is the median of their time
+// ratios: on a shared machine the speed swings by up to 2x from second to
+// second, which moves two rows measured apart far more than two fills
+// measured back to back.
+void AppendReservedPaired(benchmark::State &state)
+{
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        fillReserved<ZebArray>();
+        const Clock::time_point t1 = Clock::now();
+        fillReserved<StdVector>();
+        const Clock::time_point t2 = Clock::now();
+        ratios.push_back(std::chrono::duration<double>(t1 - t0).count()
+                         / std::chrono::duration<double>(t2 - t1).count());
+    }
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["zeb/std"] = ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
+}
+
 } // namespace
 
 #define ZEB_BENCH_ALL(name, ...)                                            \
@@ -194,5 +229,6 @@ ZEB_BENCH_ALL(CopyThenWrite, ->Unit(benchmark::kMicrosecond));
 ZEB_BENCH_ALL(InsertFront, ->Unit(benchmark::kMicrosecond));
 ZEB_BENCH_ALL(RemoveFront, ->Arg(1)->Arg(100)->Unit(benchmark::kMicrosecond));
 ZEB_BENCH_ALL(IndexOf, ->Unit(benchmark::kMicrosecond));
+BENCHMARK(AppendReservedPaired)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -82,6 +82,8 @@ private slots:
     void resizeSequence();
     void sharingAcrossPreallocSizes();
     void copyOnWriteAppend();
+    void appendFromEveryStorage_data();
+    void appendFromEveryStorage();
     void writesAfterSharing_data();
     void writesAfterSharing();
     void writesAfterCopiesInThreads();
@@ -496,6 +498,82 @@ void tst_zebArray::copyOnWriteAppend()
     QCOMPARE(s.size(), 1000);
     for (int i = 0; i < 1000; ++i)
         QCOMPARE(s.at(i), QString::number(i));
+}
+
+// Appends that start in each kind of storage and run on through growths:
+// every append lands behind the last element of the array's current
+// storage, and no other holder of the storage it started in sees a change.
+void tst_zebArray::appendFromEveryStorage_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<int>("size");
+    QTest::newRow("inline, room") << "inline" << 3;
+    QTest::newRow("inline, full") << "inline" << 8;
+    QTest::newRow("block, room") << "reserved" << 50;
+    QTest::newRow("block, full") << "block" << 12;
+    QTest::newRow("shared block, room") << "shared reserved" << 50;
+    QTest::newRow("shared block, full") << "shared block" << 12;
+    QTest::newRow("moved from") << "moved from" << 0;
+    QTest::newRow("read-only buffer") << "read-only" << 6;
+    QTest::newRow("writable buffer, full") << "writable" << 6;
+    QTest::newRow("writable buffer, room") << "writable, last removed" << 6;
+}
+
+void tst_zebArray::appendFromEveryStorage()
+{
+    QFETCH(QString, start);
+    QFETCH(int, size);
+    std::vector<double> buffer(static_cast<size_t>(size));
+    for (int i = 0; i < size; ++i)
+        buffer[size_t(i)] = 100.0 + i;
+    const std::vector<double> original = buffer;
+
+    zebArray<double> a;
+    zebArray<double> other;
+    if (start == "moved from") {
+        zebArray<double> source(100, 1.0);
+        zebArray<double> taken(std::move(source));
+        a = std::move(source);
+    } else if (start == "read-only") {
+        a = zebArray<double>::fromRawData(buffer.data(), size);
+    } else if (start.startsWith("writable")) {
+        a = zebArray<double>::fromWritableRawData(buffer.data(), size);
+        if (start.endsWith("removed"))
+            a.removeLast();
+    } else {
+        if (start.contains("reserved"))
+            a.reserve(100);
+        for (int i = 0; i < size; ++i)
+            a.append(100.0 + i);
+        // Written through once, so that the array holds its bounds.
+        a[0] = 100.0;
+        if (start.startsWith("shared"))
+            other = a;
+    }
+    std::vector<double> expected(a.constBegin(), a.constEnd());
+    const std::vector<double> otherBefore(other.constBegin(), other.constEnd());
+
+    // Through the growth from 12 to 28 places and on with room to spare.
+    for (int i = 0; i < 40; ++i) {
+        a.append(double(i));
+        expected.push_back(double(i));
+        QCOMPARE(a.size(), qlonglong(expected.size()));
+        QCOMPARE(a.last(), double(i));
+    }
+    QCOMPARE(std::vector<double>(a.constBegin(), a.constEnd()), expected);
+    QVERIFY(a.isDetached());
+    QVERIFY(a.size() <= a.capacity());
+
+    QCOMPARE(other.size(), qlonglong(otherBefore.size()));
+    QCOMPARE(std::vector<double>(other.constBegin(), other.constEnd()), otherBefore);
+    if (start == "writable, last removed") {
+        // The room left in the caller's buffer took the first append.
+        QCOMPARE(buffer[size_t(size) - 1], 0.0);
+        QCOMPARE(std::vector<double>(buffer.begin(), buffer.end() - 1),
+                 std::vector<double>(original.begin(), original.end() - 1));
+    } else {
+        QCOMPARE(buffer, original);
+    }
 }
 
 // An array that has written in place keeps no right to do so once another

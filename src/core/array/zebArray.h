@@ -153,18 +153,27 @@ public:
     void append(const T &value)
     {
         // Room is measured with the cached bounds: they are pointers, so the
-        // stores of the element and of the size cannot change them and a
-        // loop of appends keeps them in registers. Both are null while this
-        // array may not write in place, which leaves no room.
-        Data *const x = d;
-        const qlonglong s = x->size;
+        // stores of the element and of the size cannot change them. Both are
+        // null while this array may not write in place, which leaves no room.
+        const qlonglong s = d->size;
         // In integers: with both bounds null the test fails for every size.
         if (Q_LIKELY(quintptr(m_writable) + quintptr(s) * sizeof(T) < quintptr(m_writableEnd))) {
             new (m_writable + s) T(value);
-            x->size = s + 1;
         } else {
             appendSlow<typename Kind::SlowParameter>(value);
+#if defined(__GNUC__)
+            // Read the new bounds on this way too (the statement emits no
+            // code): GCC then brings them into the next append in registers
+            // from both ways, instead of loading them in every append.
+            asm("" : : "r"(m_writable), "r"(m_writableEnd));
+#endif
         }
+        // Both ways meet before the size is raised, through the header read
+        // anew (a growth replaces it; the size it holds stays s). The next
+        // append's read of the size then finds this store on every way into
+        // it, so compilers carry the size in a register from one append to
+        // the next instead of waiting for the store to reach memory.
+        d->size = s + 1;
     }
     void push_back(const T &value) { append(value); }
     void append(const T &value1, const T &value2);
@@ -278,7 +287,8 @@ private:
     // Small plain values travel in registers (Kind::SlowParameter), so that
     // the caller's value need not live in memory; a copy is also immune to
     // the growth. A template, so that the class can be declared over an
-    // incomplete type.
+    // incomplete type. Builds the value behind the last element after
+    // making room and leaves the size for the caller to raise.
     template <typename Value>
     Q_NEVER_INLINE Q_DECL_COLD_FUNCTION void appendSlow(Value value);
     void prepareAppend(qlonglong extra);

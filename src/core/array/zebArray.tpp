@@ -590,7 +590,6 @@ void zebArray<T, P>::appendSlow(Value value)
         prepareAppend(1);
         new (d->data() + d->size) T(value);
     }
-    ++d->size;
     cacheWritable();
 }
 
