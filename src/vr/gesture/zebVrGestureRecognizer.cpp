@@ -150,20 +150,8 @@ zebVrGestureRecognizerPrivate::zebVrGestureRecognizerPrivate() = default;
 
 zebVrGestureRecognizerPrivate::~zebVrGestureRecognizerPrivate()
 {
-    // A derived worker's loop must have ended before its own members go;
-    // the recognizer stops and waits before deleting, this covers a worker
-    // deleted on its own.
-    stop();
-    wait();
-}
-
-void zebVrGestureRecognizerPrivate::run()
-{
-}
-
-void zebVrGestureRecognizerPrivate::stop()
-{
-    running = false;
+    // The device loop may still use this worker's members.
+    finish();
 }
 
 zebVrGestureRecognizer::zebVrGestureRecognizer()
@@ -198,10 +186,7 @@ zebVrGestureRecognizer::zebVrGestureRecognizer(zebVrGestureRecognizerPrivate *wo
 
 zebVrGestureRecognizer::~zebVrGestureRecognizer()
 {
-    // Destroying a thread that still runs aborts the process; even the empty
-    // run() may not have returned yet.
-    d->stop();
-    d->wait();
+    d->finish();
     delete d;
 }
 
@@ -217,20 +202,12 @@ void zebVrGestureRecognizer::setView(zebAbstractView *view)
 
 void zebVrGestureRecognizer::startConnection(const QUrl &url)
 {
-    // The worker reads url on its own thread: a former connection ends
-    // before the address changes under it.
-    if (d->isRunning()) {
-        d->stop();
-        d->wait();
-    }
-    d->running = true;
-    d->url = url;
-    d->start(QThread::InheritPriority);
+    d->restart(url);
 }
 
 void zebVrGestureRecognizer::stopConnection()
 {
-    d->running = false;
+    d->stop();
 }
 
 namespace {

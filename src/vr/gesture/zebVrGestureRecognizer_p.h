@@ -1,5 +1,6 @@
 #pragma once
 
+#include "zebVrDeviceConnection_p.h"
 #include "zebVrExport.h"
 #include "zebVrMutexLocker_p.h"
 
@@ -8,10 +9,7 @@
 
 #include <QMutex>
 #include <QPointer>
-#include <QThread>
-#include <QUrl>
 
-#include <atomic>
 
 class zebVrGestureRecognizer;
 
@@ -19,7 +17,7 @@ class zebVrGestureRecognizer;
 // toolkit's own run() returns at once; a tracking client derives from it,
 // loops while `running` is set, writes `tracked` and `points` under `mutex`
 // (a zebVrMutexLocker) and emits the signals from its thread.
-class ZEBVR_EXPORT zebVrGestureRecognizerPrivate : public QThread
+class ZEBVR_EXPORT zebVrGestureRecognizerPrivate : public zebVrDeviceConnection
 {
     Q_OBJECT
 
@@ -27,13 +25,9 @@ public:
     zebVrGestureRecognizerPrivate();
     ~zebVrGestureRecognizerPrivate() override;
 
-    void run() override;
-    void stop();
 
-    std::atomic<bool> running { false };
     // Set when a gesture finishes, for the tracking client to honour.
     bool reset = true;
-    QUrl url;
     // Guards reset, tracked and points: each slot takes one snapshot of the
     // hands under it.
     QMutex mutex;

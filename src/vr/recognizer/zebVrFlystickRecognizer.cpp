@@ -8,17 +8,8 @@ zebVrFlystickRecognizerPrivate::zebVrFlystickRecognizerPrivate() = default;
 
 zebVrFlystickRecognizerPrivate::~zebVrFlystickRecognizerPrivate()
 {
-    stop();
-    wait();
-}
-
-void zebVrFlystickRecognizerPrivate::run()
-{
-}
-
-void zebVrFlystickRecognizerPrivate::stop()
-{
-    running = false;
+    // The device loop may still use this worker's members.
+    finish();
 }
 
 zebVrFlystickRecognizer::zebVrFlystickRecognizer()
@@ -39,28 +30,18 @@ zebVrFlystickRecognizer::zebVrFlystickRecognizer(zebVrFlystickRecognizerPrivate 
 
 zebVrFlystickRecognizer::~zebVrFlystickRecognizer()
 {
-    // Destroying a thread that still runs aborts the process.
-    d->stop();
-    d->wait();
+    d->finish();
     delete d;
 }
 
 void zebVrFlystickRecognizer::startConnection(const QUrl &url)
 {
-    // The worker reads url on its own thread: a former connection ends
-    // before the address changes under it.
-    if (d->isRunning()) {
-        d->stop();
-        d->wait();
-    }
-    d->running = true;
-    d->url = url;
-    d->start(QThread::InheritPriority);
+    d->restart(url);
 }
 
 void zebVrFlystickRecognizer::stopConnection()
 {
-    d->running = false;
+    d->stop();
 }
 
 void zebVrFlystickRecognizer::onMoved()

@@ -1,15 +1,13 @@
 #pragma once
 
+#include "zebVrDeviceConnection_p.h"
 #include "zebVrExport.h"
 #include "zebVrMutexLocker_p.h"
 
 #include <zebDeprecatedMatrix.h>
 
 #include <QMutex>
-#include <QThread>
-#include <QUrl>
 
-#include <atomic>
 
 class zebVrFlystickRecognizer;
 
@@ -17,7 +15,7 @@ class zebVrFlystickRecognizer;
 // device client derives from it, loops while `running` is set, writes
 // `position` and `orientation` with `mutex` held (a zebVrMutexLocker) and emits the signals from
 // its thread.
-class ZEBVR_EXPORT zebVrFlystickRecognizerPrivate : public QThread
+class ZEBVR_EXPORT zebVrFlystickRecognizerPrivate : public zebVrDeviceConnection
 {
     Q_OBJECT
 
@@ -25,8 +23,6 @@ public:
     zebVrFlystickRecognizerPrivate();
     ~zebVrFlystickRecognizerPrivate() override;
 
-    void run() override;
-    void stop();
 
     // Device axes x, y, z, and the orientation as reported; guarded by mutex.
     double position[3] = { 0.0, 0.0, 0.0 };
@@ -34,8 +30,6 @@ public:
     bool active = true;
     zebDeprecated::zebVector3D<double> lastPosition { 0.0, 0.0, 0.0 };
     zebDeprecated::zebQuaternion<double> lastOrientation { 0.0, 0.0, 0.0, 1.0 };
-    std::atomic<bool> running { false };
-    QUrl url;
     zebVrFlystickRecognizer *q = nullptr;
     QMutex mutex;
 

@@ -9,17 +9,8 @@ zebVrHeadRecognizerPrivate::zebVrHeadRecognizerPrivate() = default;
 
 zebVrHeadRecognizerPrivate::~zebVrHeadRecognizerPrivate()
 {
-    stop();
-    wait();
-}
-
-void zebVrHeadRecognizerPrivate::run()
-{
-}
-
-void zebVrHeadRecognizerPrivate::stop()
-{
-    running = false;
+    // The device loop may still use this worker's members.
+    finish();
 }
 
 zebVrHeadRecognizer::zebVrHeadRecognizer()
@@ -39,28 +30,18 @@ zebVrHeadRecognizer::zebVrHeadRecognizer(zebVrHeadRecognizerPrivate *worker)
 
 zebVrHeadRecognizer::~zebVrHeadRecognizer()
 {
-    // Destroying a thread that still runs aborts the process.
-    d->stop();
-    d->wait();
+    d->finish();
     delete d;
 }
 
 void zebVrHeadRecognizer::startConnection(const QUrl &url)
 {
-    // The worker reads url on its own thread: a former connection ends
-    // before the address changes under it.
-    if (d->isRunning()) {
-        d->stop();
-        d->wait();
-    }
-    d->running = true;
-    d->url = url;
-    d->start(QThread::InheritPriority);
+    d->restart(url);
 }
 
 void zebVrHeadRecognizer::stopConnection()
 {
-    d->running = false;
+    d->stop();
 }
 
 void zebVrHeadRecognizer::setView(zebAbstractView *view)
