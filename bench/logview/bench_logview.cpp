@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include <benchmark/benchmark.h>
+#include <zebBenchMain.h>
 
 static const int lineCount = 100000;
 
@@ -163,14 +164,4 @@ static void PlainTextSetPlainText(benchmark::State &state)
 }
 BENCHMARK(PlainTextSetPlainText)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}
+ZEB_BENCHMARK_WIDGETS_MAIN()

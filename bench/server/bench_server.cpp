@@ -14,6 +14,7 @@
 #include <zebDistributedSlave.h>
 
 #include <benchmark/benchmark.h>
+#include <zebBenchMain.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -210,11 +211,4 @@ BENCHMARK(BM_PeerPingPong)->Arg(16)->Arg(1024)->UseRealTime();
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+ZEB_BENCHMARK_CORE_MAIN()

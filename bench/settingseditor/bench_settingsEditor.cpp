@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
+#include <zebBenchMain.h>
 
 namespace {
 
@@ -117,13 +118,4 @@ BENCHMARK(BM_FillTreeWidget)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+ZEB_BENCHMARK_WIDGETS_MAIN()

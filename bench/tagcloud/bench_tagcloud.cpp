@@ -11,6 +11,7 @@
 #include <zebTagScope.h>
 
 #include <benchmark/benchmark.h>
+#include <zebBenchMain.h>
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -266,15 +267,4 @@ BENCHMARK(BM_ControllerFilterChange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DirectFill)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ControllerFillByAddItem)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->Complexity();
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+ZEB_BENCHMARK_WIDGETS_MAIN()

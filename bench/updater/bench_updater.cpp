@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <zebBenchMain.h>
 #include <zlib.h>
 
 #include <cstring>
@@ -137,13 +138,4 @@ void BM_TarList(benchmark::State &state)
 BENCHMARK(BM_EntryCheck)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TarList)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+ZEB_BENCHMARK_CORE_MAIN()

@@ -17,6 +17,7 @@
 #include <QVariant>
 
 #include <benchmark/benchmark.h>
+#include <zebBenchMain.h>
 
 #include <memory>
 
@@ -208,13 +209,4 @@ BENCHMARK(ReadTenReaders_direct)->Arg(1)->Arg(0);
 
 }
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+ZEB_BENCHMARK_CORE_MAIN()

@@ -5,6 +5,7 @@
 #include <zebGraph.h>
 
 #include <benchmark/benchmark.h>
+#include <zebBenchMain.h>
 
 #include <QCoreApplication>
 #include <QHash>
@@ -209,13 +210,4 @@ BENCHMARK(BM_ViewCreate)->Arg(100)->Arg(10000)->UseManualTime()->Iterations(40)-
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+ZEB_BENCHMARK_CORE_MAIN()
