@@ -1,21 +1,25 @@
-file(REMOVE_RECURSE ${WORK_DIR})
+# Installs the build and builds a small application against it, as a user
+# of the toolkit would.
+include(${CMAKE_CURRENT_LIST_DIR}/installTree.cmake)
+
 set(prefix ${WORK_DIR}/prefix)
-
-function(run)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-    if(NOT rc EQUAL 0)
-        message(FATAL_ERROR "failed (${rc}): ${ARGN}\n${out}\n${err}")
-    endif()
-endfunction()
-
-run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
-foreach(header zeb/zebLog.h zeb/zebLogExport.h zeb/zebArray.h zeb/zebArray.tpp zeb/zebMetaType.h zeb/zebDistributed.h)
-    if(NOT EXISTS ${prefix}/include/${header})
+zeb_install_tree(${prefix})
+foreach(header zebLog.h zebLogExport.h zebArray.h zebArray.tpp zebMetaType.h zebDistributed.h
+               zebVrDeviceConnection.h zebVrGestureRecognizerPrivate.h zebVrHeadRecognizerPrivate.h
+               zebVrFlystickRecognizerPrivate.h)
+    if(NOT EXISTS ${prefix}/include/zeb/${header})
         message(FATAL_ERROR "missing installed header ${header}")
     endif()
 endforeach()
-run(${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${WORK_DIR}/consumer -G ${GENERATOR}
-    -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_BUILD_TYPE=Release)
-run(${CMAKE_COMMAND} --build ${WORK_DIR}/consumer)
-run(${WORK_DIR}/consumer/consumer)
-message(STATUS "consumer built and ran against ${prefix}")
+# The classes only the libraries' own sources share stay out of the tree.
+file(GLOB private_headers RELATIVE ${prefix}/include/zeb ${prefix}/include/zeb/*_p.h)
+if(private_headers)
+    message(FATAL_ERROR "private headers installed: ${private_headers}")
+endif()
+zeb_build_against(${CONSUMER_DIR} ${WORK_DIR}/consumer ${prefix})
+execute_process(COMMAND ${WORK_DIR}/consumer/consumer RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err
+                TIMEOUT 300)
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "consumer failed (${rc})\n${out}\n${err}")
+endif()
+message(STATUS "consumer built and ran against ${prefix}\n${out}")

@@ -1,4 +1,4 @@
-#include "zebVrDeviceConnection_p.h"
+#include "zebVrDeviceConnection.h"
 
 zebVrDeviceConnection::zebVrDeviceConnection() = default;
 

@@ -1,5 +1,5 @@
 #include "zebVrGestureRecognizer.h"
-#include "zebVrGestureRecognizer_p.h"
+#include "zebVrGestureRecognizerPrivate.h"
 
 #include "zebVrGestureEvent.h"
 #include "zebVrScreen.h"

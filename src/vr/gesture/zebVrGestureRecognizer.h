@@ -39,8 +39,9 @@ public slots:
     void postClearEvent(Qt::GestureState state);
 
 protected:
-    // For tracking clients: the recognizer takes ownership of a worker whose
-    // run() talks to a device while `running` is set.
+    // For device clients: the recognizer takes ownership of a worker derived
+    // from zebVrGestureRecognizerPrivate (installed header zebVrGestureRecognizerPrivate.h),
+    // whose run() talks to the device while `running` is set.
     explicit zebVrGestureRecognizer(zebVrGestureRecognizerPrivate *worker);
 
     zebVrGestureRecognizerPrivate *d;

@@ -1,5 +1,5 @@
 #include "zebVrFlystickRecognizer.h"
-#include "zebVrFlystickRecognizer_p.h"
+#include "zebVrFlystickRecognizerPrivate.h"
 
 #include <QDebug>
 #include <zebVrMutexLocker_p.h>

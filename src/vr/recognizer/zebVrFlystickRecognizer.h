@@ -30,8 +30,9 @@ public slots:
     void onButtonReleased(int button);
 
 protected:
-    // For device clients: the recognizer takes ownership of a worker whose
-    // run() talks to the device while `running` is set.
+    // For device clients: the recognizer takes ownership of a worker derived
+    // from zebVrFlystickRecognizerPrivate (installed header zebVrFlystickRecognizerPrivate.h),
+    // whose run() talks to the device while `running` is set.
     explicit zebVrFlystickRecognizer(zebVrFlystickRecognizerPrivate *worker);
 
     zebVrFlystickRecognizerPrivate *d;

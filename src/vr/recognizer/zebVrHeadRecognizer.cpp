@@ -1,5 +1,5 @@
 #include "zebVrHeadRecognizer.h"
-#include "zebVrHeadRecognizer_p.h"
+#include "zebVrHeadRecognizerPrivate.h"
 
 #include <zebVrMutexLocker_p.h>
 

@@ -32,8 +32,9 @@ public slots:
     void onButtonReleased(int button);
 
 protected:
-    // For device clients: the recognizer takes ownership of a worker whose
-    // run() talks to the device while `running` is set.
+    // For device clients: the recognizer takes ownership of a worker derived
+    // from zebVrHeadRecognizerPrivate (installed header zebVrHeadRecognizerPrivate.h),
+    // whose run() talks to the device while `running` is set.
     explicit zebVrHeadRecognizer(zebVrHeadRecognizerPrivate *worker);
 
     zebVrHeadRecognizerPrivate *d;

@@ -16,6 +16,8 @@
 
 #include <cstdio>
 
+int checkVrClients();
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -56,6 +58,8 @@ int main(int argc, char **argv)
         return 7;
     if (zebTag(QStringLiteral("physics"), 3).count() != 3 || zebWidgetsTag(QStringLiteral("maths"), 2).count() != 2)
         return 8;
+    if (const int vr = checkVrClients())
+        return 10 + vr;
     std::printf("consumer ran against the installed toolkit\n");
     return 0;
 }

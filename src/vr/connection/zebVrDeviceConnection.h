@@ -7,10 +7,11 @@
 
 #include <atomic>
 
-// The thread of one recognizer's connection to its device. The toolkit's own
-// run() returns at once; a device client derives (through the recognizer's
-// worker) and loops while `running` is set. `url` is read on that thread, so
-// it only changes while no connection runs.
+// The thread of one recognizer's connection to its device, the base of the
+// three recognizers' workers. The toolkit's own run() returns at once; a
+// device client derives from a worker, overrides run() and loops while
+// `running` is set. `url` is read on that thread, so it only changes while
+// no connection runs.
 class ZEBVR_EXPORT zebVrDeviceConnection : public QThread
 {
 public:
@@ -28,6 +29,9 @@ public:
     // process, and even the empty run() may not have returned yet.
     void finish();
 
+    // Set while the connection is wanted; the device loop ends once it is
+    // cleared.
     std::atomic<bool> running { false };
+    // The device's address, as given to startConnection().
     QUrl url;
 };
