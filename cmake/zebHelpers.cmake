@@ -52,10 +52,14 @@ function(zeb_add_library name)
         endif()
     endif()
     add_library(zeb::${name} ALIAS ${target})
+    # The libraries find each other beside themselves first, so a tree
+    # installed with --prefix elsewhere, or moved, still loads an
+    # application that links only the library it uses.
     set_target_properties(${target} PROPERTIES
         EXPORT_NAME ${name}
         VERSION ${PROJECT_VERSION}
-        SOVERSION ${PROJECT_VERSION_MAJOR})
+        SOVERSION ${PROJECT_VERSION_MAJOR}
+        INSTALL_RPATH "$ORIGIN;${CMAKE_INSTALL_RPATH}")
     generate_export_header(${target}
         BASE_NAME ${upper}
         EXPORT_MACRO_NAME ${upper}_EXPORT
@@ -75,6 +79,14 @@ function(zeb_add_library name)
     install(FILES ${ARG_HEADERS} ${CMAKE_CURRENT_BINARY_DIR}/${target}Export.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/zeb)
     set_property(GLOBAL APPEND PROPERTY ZEB_LIBRARIES ${name})
+    # Which installed header belongs to which library, for the test that
+    # checks each imported target against its own headers.
+    set(installed ${target}Export.h)
+    foreach(header IN LISTS ARG_HEADERS)
+        get_filename_component(header_name ${header} NAME)
+        list(APPEND installed ${header_name})
+    endforeach()
+    set_property(GLOBAL PROPERTY ZEB_HEADERS_${name} ${installed})
 endfunction()
 
 # zeb_add_test(<name> SOURCES ... [LIBS ...] [ENVIRONMENT ...] [LABELS ...]
@@ -134,4 +146,11 @@ function(zeb_install_package)
     install(FILES ${PROJECT_BINARY_DIR}/zebConfig.cmake ${PROJECT_BINARY_DIR}/zebConfigVersion.cmake
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/zeb)
     install(EXPORT zebTargets NAMESPACE zeb:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/zeb)
+    # The installed headers of each library, in the build tree only.
+    set(lists "")
+    foreach(lib IN LISTS libs)
+        get_property(headers GLOBAL PROPERTY ZEB_HEADERS_${lib})
+        string(APPEND lists "set(zeb_${lib}_HEADERS \"${headers}\")\n")
+    endforeach()
+    file(WRITE ${PROJECT_BINARY_DIR}/zebInstalledHeaders.cmake "${lists}")
 endfunction()
