@@ -3,6 +3,8 @@
 # against it with find_package(zeb), and run what it built. The projects are
 # built as a user's application would be: the plain compiler, no sanitizers.
 
+cmake_minimum_required(VERSION 3.16)
+
 # run(<command...>): runs the command and fails the test with its output
 # when it fails.
 function(run)

@@ -1,0 +1,17 @@
+# zeb_brought_by(<Name> <out>): what the imported target zeb::<Name> brings,
+# itself and every toolkit target it links, transitively (names without zeb::).
+function(zeb_brought_by target out)
+    set(result ${target})
+    set(queue zeb::${target})
+    while(queue)
+        list(POP_FRONT queue current)
+        get_target_property(links ${current} INTERFACE_LINK_LIBRARIES)
+        foreach(link IN LISTS links)
+            if(link MATCHES "^zeb::(.+)$" AND NOT CMAKE_MATCH_1 IN_LIST result)
+                list(APPEND result ${CMAKE_MATCH_1})
+                list(APPEND queue ${link})
+            endif()
+        endforeach()
+    endwhile()
+    set(${out} ${result} PARENT_SCOPE)
+endfunction()
