@@ -7,12 +7,7 @@ set(prefix ${WORK_DIR}/prefix)
 zeb_install_tree(${prefix})
 zeb_build_against(${CMAKE_CURRENT_LIST_DIR}/targets ${WORK_DIR}/targets ${prefix}
     -DZEB_HEADER_LISTS=${BUILD_DIR}/zebInstalledHeaders.cmake)
-# Settings and log files of the programs stay in the work folder.
-set(ENV{HOME} ${WORK_DIR}/home)
-set(ENV{XDG_CONFIG_HOME} ${WORK_DIR}/home/config)
-set(ENV{XDG_DATA_HOME} ${WORK_DIR}/home/data)
-set(ENV{XDG_CACHE_HOME} ${WORK_DIR}/home/cache)
-set(ENV{QT_QPA_PLATFORM} offscreen)
+zeb_private_home(${WORK_DIR}/home)
 file(READ ${WORK_DIR}/targets/programs.txt programs)
 foreach(program IN LISTS programs)
     execute_process(COMMAND ${WORK_DIR}/targets/${program} RESULT_VARIABLE rc OUTPUT_VARIABLE out

@@ -28,3 +28,16 @@ function(zeb_build_against source binary prefix)
         -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_BUILD_TYPE=Release ${ARGN})
     run(${CMAKE_COMMAND} --build ${binary})
 endfunction()
+
+# zeb_private_home(<folder>): the programs run from here on keep their
+# settings, data and log files in <folder>, never in the user's home, and
+# draw on the offscreen platform.
+function(zeb_private_home home)
+    file(REMOVE_RECURSE ${home})
+    file(MAKE_DIRECTORY ${home})
+    set(ENV{HOME} ${home})
+    set(ENV{XDG_CONFIG_HOME} ${home}/config)
+    set(ENV{XDG_DATA_HOME} ${home}/data)
+    set(ENV{XDG_CACHE_HOME} ${home}/cache)
+    set(ENV{QT_QPA_PLATFORM} offscreen)
+endfunction()

@@ -17,6 +17,7 @@ if(private_headers)
     message(FATAL_ERROR "private headers installed: ${private_headers}")
 endif()
 zeb_build_against(${CONSUMER_DIR} ${WORK_DIR}/consumer ${prefix})
+zeb_private_home(${WORK_DIR}/home)
 execute_process(COMMAND ${WORK_DIR}/consumer/consumer RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err
                 TIMEOUT 300)
 if(NOT rc EQUAL 0)
