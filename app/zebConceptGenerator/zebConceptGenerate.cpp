@@ -1,11 +1,18 @@
 #include "zebConceptGenerate.h"
+#include "zebConceptKnownClasses.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
+
+#include <unistd.h>
 
 static void initTemplates()
 {
@@ -56,7 +63,7 @@ const QList<templateKind> &kinds()
 
 // The keys the wizard hands over; a template may use any of them, and one
 // the map lacks (such as "${PLUGIN_SYSTEM}" without the plug-in system) is empty.
-const QStringList &statedKeys()
+const QStringList &wizardKeys()
 {
     static const QStringList keys{
         "${ABSTRACTION}", "${LAYER_NAME}", "${_LAYER_NAME}", "${QOBJECT}", "${QOBJECT_INCLUDE}", "${QOBJECT_CTR}",
@@ -64,6 +71,48 @@ const QStringList &statedKeys()
         "${CUSTOM_ANCESTOR}", "${CUSTOM_ANCESTOR_CTR}", "${CUSTOM_ANCESTOR_INCLUDE}", "${PLUGIN_SYSTEM}",
         "${PLUGIN_CLASS_NAME}", "${NAMESPACE}", "${NODE_CLASS_NAME}"};
     return keys;
+}
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("zebConceptGenerate", text);
+}
+
+// Words that cannot name a class or a namespace: the C++ keywords up to
+// C++20 with the alternative tokens, and the keywords Qt defines as macros,
+// which would vanish or change meaning in the generated code.
+bool isReserved(const QString &word)
+{
+    static const QSet<QString> words{
+        "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break", "case", "catch",
+        "char", "char8_t", "char16_t", "char32_t", "class", "compl", "concept", "const", "consteval", "constexpr",
+        "constinit", "const_cast", "continue", "co_await", "co_return", "co_yield", "decltype", "default", "delete",
+        "do", "double", "dynamic_cast", "else", "enum", "explicit", "export", "extern", "false", "float", "for",
+        "friend", "goto", "if", "inline", "int", "long", "mutable", "namespace", "new", "noexcept", "not", "not_eq",
+        "nullptr", "operator", "or", "or_eq", "private", "protected", "public", "register", "reinterpret_cast",
+        "requires", "return", "short", "signed", "sizeof", "static", "static_assert", "static_cast", "struct",
+        "switch", "template", "this", "thread_local", "throw", "true", "try", "typedef", "typeid", "typename",
+        "union", "unsigned", "using", "virtual", "void", "volatile", "wchar_t", "while", "xor", "xor_eq",
+        "signals", "slots", "emit", "foreach", "forever"};
+    return words.contains(word);
+}
+
+bool isIdentifier(const QString &text)
+{
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return identifier.match(text).hasMatch();
+}
+
+// Empty when text is a name made of identifiers joined by "::", else why not.
+QString qualifiedNameError(const QString &what, const QString &text)
+{
+    for (const QString &part : text.split(QStringLiteral("::"))) {
+        if (!isIdentifier(part))
+            return tr("%1 \"%2\" is not a C++ name.").arg(what, text);
+        if (isReserved(part))
+            return tr("%1 \"%2\" is a C++ keyword.").arg(what, part);
+    }
+    return QString();
 }
 
 // A base-list entry of the map without its leading separator.
@@ -75,28 +124,101 @@ QString entry(const QMap<QString, QString> &map, const QString &key)
     return value;
 }
 
+// The custom base as typed: a class name, or the name of its header.
+QString customClass(const QMap<QString, QString> &map)
+{
+    QString name = entry(map, QStringLiteral("${CUSTOM_ANCESTOR}"));
+    if (name.endsWith(QLatin1String(".h")))
+        name.chop(2);
+    return name;
+}
+
+const QHash<QString, const zebConceptKnownClass *> &knownClasses()
+{
+    static const QHash<QString, const zebConceptKnownClass *> table = [] {
+        QHash<QString, const zebConceptKnownClass *> classes;
+        for (const zebConceptKnownClass *known = zebConceptKnownClasses; known->name; ++known)
+            classes.insert(QLatin1String(known->name), known);
+        return classes;
+    }();
+    return table;
+}
+
+bool derivesFrom(const QString &name, const QString &ancestor, int depth = 0)
+{
+    if (name == ancestor)
+        return true;
+    const zebConceptKnownClass *known = knownClasses().value(name);
+    // The depth only guards against a table gone wrong; real chains are short.
+    if (!known || depth > 32)
+        return false;
+    for (const QString &base : QString::fromLatin1(known->bases).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (derivesFrom(base, ancestor, depth + 1))
+            return true;
+    return false;
+}
+
+// A custom base the toolkit or Qt knows comes with its own header and the
+// target that provides it; any other class is the project's own, in a
+// header named after it.
+struct customBase
+{
+    QString name;
+    QString include;
+    QString target;
+    bool qObject = false;
+    bool runnable = false;
+};
+
+customBase customBaseOf(const QMap<QString, QString> &map)
+{
+    customBase base;
+    base.name = customClass(map);
+    if (base.name.isEmpty())
+        return base;
+    if (const zebConceptKnownClass *known = knownClasses().value(base.name)) {
+        base.include = QStringLiteral("#include ") + QLatin1String(known->include);
+        base.target = QLatin1String(known->target);
+    } else {
+        const QString file = base.name.split(QStringLiteral("::")).last() + QStringLiteral(".h");
+        base.include = QStringLiteral("#include \"") + file + QLatin1Char('"');
+    }
+    base.qObject = derivesFrom(base.name, QStringLiteral("QObject"));
+    base.runnable = derivesFrom(base.name, QStringLiteral("QRunnable"));
+    return base;
+}
+
 // The map's separators and access words are written for a base list that
 // starts with a colon the templates would have to supply, and they do not
 // fit every combination; the lists the templates use are made from the
-// map's values instead, leaving the map itself as stated.
+// map's values instead, leaving the map's own keys untouched. A base that a
+// custom base already is or derives from is not listed again, which would
+// make it ambiguous, and a QObject custom base comes first, as moc wants.
 QMap<QString, QString> derived(const QMap<QString, QString> &map)
 {
     QMap<QString, QString> keys = map;
     QStringList bases, initialisers;
     const QString qObject = entry(map, QStringLiteral("${QOBJECT}"));
-    const QString runnable = entry(map, QStringLiteral("${QRUNNABLE}"));
-    const QString custom = entry(map, QStringLiteral("${CUSTOM_ANCESTOR}"));
-    if (!qObject.isEmpty()) {
+    QString runnable = entry(map, QStringLiteral("${QRUNNABLE}"));
+    if (runnable.startsWith(QLatin1String("public ")))
+        runnable = runnable.mid(7).trimmed();
+    const customBase custom = customBaseOf(map);
+    const QString customInitialiser = custom.name + QStringLiteral("()");
+    if (custom.qObject) {
+        bases << QStringLiteral("public ") + custom.name;
+        initialisers << customInitialiser;
+    }
+    if (!qObject.isEmpty() && !custom.qObject) {
         bases << QStringLiteral("public ") + qObject;
         initialisers << entry(map, QStringLiteral("${QOBJECT_CTR}"));
     }
-    if (!runnable.isEmpty()) {
-        bases << (runnable.startsWith(QLatin1String("public ")) ? runnable : QStringLiteral("public ") + runnable);
+    if (!runnable.isEmpty() && !custom.runnable) {
+        bases << QStringLiteral("public ") + runnable;
         initialisers << entry(map, QStringLiteral("${QRUNNABLE_CTR}"));
     }
-    if (!custom.isEmpty()) {
-        bases << QStringLiteral("public ") + custom;
-        initialisers << entry(map, QStringLiteral("${CUSTOM_ANCESTOR_CTR}")) + QStringLiteral("()");
+    if (!custom.name.isEmpty() && !custom.qObject) {
+        bases << QStringLiteral("public ") + custom.name;
+        initialisers << customInitialiser;
     }
     initialisers.removeAll(QString());
     keys.insert(QStringLiteral("${INHERITANCE}"), bases.isEmpty() ? QString() : QStringLiteral(" : ") + bases.join(QStringLiteral(", ")));
@@ -105,15 +227,28 @@ QMap<QString, QString> derived(const QMap<QString, QString> &map)
     const bool hasParent = !map.value(QStringLiteral("${QOBJECT_CTR_PARAM}")).isEmpty();
     keys.insert(QStringLiteral("${CTR_PARAM}"), hasParent ? QStringLiteral("QObject* parent") : QString());
     keys.insert(QStringLiteral("${PARENT_ARG}"), hasParent ? QStringLiteral("parent") : QString());
-    // An include of an unnamed custom base would name no file.
-    keys.insert(QStringLiteral("${CUSTOM_INCLUDE}"), custom.isEmpty() ? QString() : map.value(QStringLiteral("${CUSTOM_ANCESTOR_INCLUDE}")));
-    keys.insert(QStringLiteral("${RUN_OVERRIDE}"), runnable.isEmpty() ? QString() : QStringLiteral("    void run() override {}"));
+    // A QObject custom base has a constructor of its own kind: the parent is given afterwards.
+    keys.insert(QStringLiteral("${CTR_BODY}"),
+                hasParent && custom.qObject ? QStringLiteral("    QObject::setParent(parent);") : QString());
+    keys.insert(QStringLiteral("${CUSTOM_INCLUDE}"), custom.include);
+    // The abstraction links these whatever its bases; another target a custom base needs comes after them.
+    static const QStringList linked{"zeb::Core", "zeb::Log", "zeb::Meta", "Qt5::Core"};
+    keys.insert(QStringLiteral("${CUSTOM_LIBRARY}"),
+                custom.target.isEmpty() || linked.contains(custom.target) ? QString() : QStringLiteral(" ") + custom.target);
+    keys.insert(QStringLiteral("${RUN_OVERRIDE}"),
+                runnable.isEmpty() && !custom.runnable ? QString() : QStringLiteral("    void run() override {}"));
     keys.insert(QStringLiteral("${PLUGIN_SYSTEM_ON}"), map.contains(QStringLiteral("${PLUGIN_SYSTEM}")) ? QStringLiteral("1") : QStringLiteral("0"));
+    // One namespace per level keeps the code valid before C++17 too.
     const QString nameSpace = map.value(QStringLiteral("${NAMESPACE}")).trimmed();
-    keys.insert(QStringLiteral("${NAMESPACE_BEGIN}"), nameSpace.isEmpty() ? QString() : QStringLiteral("namespace ") + nameSpace + QStringLiteral(" {"));
-    keys.insert(QStringLiteral("${NAMESPACE_END}"), nameSpace.isEmpty() ? QString() : QStringLiteral("} // namespace ") + nameSpace);
-    keys.insert(QStringLiteral("${NODE_QUALIFIED_NAME}"),
-                (nameSpace.isEmpty() ? QString() : nameSpace + QStringLiteral("::")) + map.value(QStringLiteral("${NODE_CLASS_NAME}")));
+    const QStringList levels = nameSpace.split(QStringLiteral("::"), Qt::SkipEmptyParts);
+    QStringList begin, end;
+    for (const QString &level : levels) {
+        begin << QStringLiteral("namespace ") + level + QStringLiteral(" {");
+        end << QStringLiteral("}");
+    }
+    keys.insert(QStringLiteral("${NAMESPACE_BEGIN}"), begin.join(QLatin1Char(' ')));
+    keys.insert(QStringLiteral("${NAMESPACE_END}"),
+                levels.isEmpty() ? QString() : end.join(QLatin1Char(' ')) + QStringLiteral(" // namespace ") + nameSpace);
     return keys;
 }
 
@@ -130,7 +265,7 @@ QString fillText(const QString &text, const QMap<QString, QString> &keys)
         out += text.midRef(last, match.capturedStart() - last);
         if (keys.contains(key))
             out += keys.value(key);
-        else if (!statedKeys().contains(key))
+        else if (!wizardKeys().contains(key))
             out += key; // not ours: a CMake variable, kept
         last = match.capturedEnd();
     }
@@ -154,84 +289,198 @@ QString fill(const QString &text, const QMap<QString, QString> &keys)
     return out.join(QLatin1Char('\n'));
 }
 
-// Names that end up in file names and in the generated CMake scripts: each
-// must be a C++ identifier, which also keeps it one plain path component.
-bool checkName(const QString &key, const QMap<QString, QString> &map, bool mayBeEmpty = false)
+zebConceptRefusal refusal(const QString &key, const QString &reason)
 {
-    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    const QString value = map.value(key);
-    if (identifier.match(value).hasMatch() || (mayBeEmpty && value.isEmpty()))
-        return true;
-    qDebug() << "bool generate(QString, QMap<QString, QString>, QString)" << key << value
-             << "is not a C++ identifier: nothing generated";
-    return false;
+    return {key, reason};
 }
 
-} // namespace
+// The names end up in file names, in the generated CMake scripts and in the
+// code: each must be a C++ identifier that is no keyword, which also keeps
+// it one plain path component.
+zebConceptRefusal checkNames(const QMap<QString, QString> &map)
+{
+    const struct
+    {
+        const char *key;
+        const char *what;
+        bool mayBeEmpty;
+    } names[] = {{"${ABSTRACTION}", QT_TRANSLATE_NOOP("zebConceptGenerate", "The abstraction's class name"), false},
+                 {"${PLUGIN_CLASS_NAME}", QT_TRANSLATE_NOOP("zebConceptGenerate", "The plug-in's class name"), false},
+                 {"${NODE_CLASS_NAME}", QT_TRANSLATE_NOOP("zebConceptGenerate", "The node's class name"), false},
+                 // The layer's upper-cased name prefixes the export macro, also in the CMake script.
+                 {"${LAYER_NAME}", QT_TRANSLATE_NOOP("zebConceptGenerate", "The layer's name"), true},
+                 {"${_LAYER_NAME}", QT_TRANSLATE_NOOP("zebConceptGenerate", "The layer's name"), true}};
+    for (const auto &name : names) {
+        const QString key = QLatin1String(name.key);
+        const QString value = map.value(key);
+        if (name.mayBeEmpty && value.isEmpty())
+            continue;
+        if (!isIdentifier(value))
+            return refusal(key, tr("%1 \"%2\" is not a C++ identifier.").arg(tr(name.what), value));
+        if (isReserved(value))
+            return refusal(key, tr("%1 \"%2\" is a C++ keyword.").arg(tr(name.what), value));
+    }
+    const QString nameSpace = map.value(QStringLiteral("${NAMESPACE}")).trimmed();
+    if (!nameSpace.isEmpty()) {
+        const QString error = qualifiedNameError(tr("The namespace"), nameSpace);
+        if (!error.isEmpty())
+            return refusal(QStringLiteral("${NAMESPACE}"), error);
+    }
+    const QString custom = customClass(map);
+    if (!custom.isEmpty()) {
+        const QString error = qualifiedNameError(tr("The custom base class"), custom);
+        if (!error.isEmpty())
+            return refusal(QStringLiteral("${CUSTOM_ANCESTOR}"), error);
+    }
+    return {};
+}
 
-bool generate(QString kind, QMap<QString, QString> placeholders, QString targetPath)
+// The longest file name the folder's file system takes.
+qint64 longestName(const QString &folder)
+{
+    const long limit = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    return limit > 0 ? limit : 255;
+}
+
+// One kind, ready to be written: its folder below the target and its files.
+struct plannedKind
+{
+    QString root;
+    QString folder;
+    QList<QPair<QString, QByteArray>> files; // names in the folder, contents
+};
+
+zebConceptRefusal plan(const QString &kind, const QMap<QString, QString> &placeholders, const QString &targetPath,
+                       plannedKind *planned)
 {
     initTemplates();
-    const char *context = "bool generate(QString, QMap<QString, QString>, QString)";
     const templateKind *chosen = nullptr;
     for (const templateKind &k : kinds())
         if (kind == QLatin1String(k.kind))
             chosen = &k;
-    if (!chosen) {
-        qDebug() << context << "unknown kind" << kind;
-        return false;
-    }
-    if (targetPath.trimmed().isEmpty()) {
-        qDebug() << context << "no target folder given: nothing generated";
-        return false;
-    }
+    if (!chosen)
+        return refusal(QString(), tr("There is no kind of output named \"%1\".").arg(kind));
+    if (targetPath.trimmed().isEmpty())
+        return refusal(QString(), tr("Choose the folder to generate the concept in."));
     const QFileInfo target(targetPath);
-    if (!target.isDir()) {
-        qDebug() << context << "target folder" << targetPath << "does not exist: nothing generated";
-        return false;
-    }
-    for (const char *key : {"${ABSTRACTION}", "${PLUGIN_CLASS_NAME}", "${NODE_CLASS_NAME}"})
-        if (!checkName(QLatin1String(key), placeholders))
-            return false;
-    // The layer's upper-cased name prefixes the export macro, also in the CMake script.
-    if (!checkName(QStringLiteral("${_LAYER_NAME}"), placeholders, true))
-        return false;
+    if (!target.exists())
+        return refusal(QString(), tr("The folder \"%1\" does not exist.").arg(targetPath));
+    if (!target.isDir())
+        return refusal(QString(), tr("\"%1\" is no folder.").arg(targetPath));
+    if (!target.isWritable())
+        return refusal(QString(), tr("Nothing can be written into \"%1\".").arg(targetPath));
+    const zebConceptRefusal names = checkNames(placeholders);
+    if (!names.isNull())
+        return names;
 
     const QMap<QString, QString> keys = derived(placeholders);
     const QString root = target.canonicalFilePath();
-    const QString folder = root + QLatin1Char('/') + fill(QLatin1String(chosen->folder), keys);
+    const QString folderName = fill(QLatin1String(chosen->folder), keys);
+    const QString folder = root + QLatin1Char('/') + folderName;
+    const qint64 longest = longestName(root);
+    if (QFile::encodeName(folderName).size() > longest)
+        return refusal(QString(), tr("The name \"%1\" is too long for a folder in \"%2\".").arg(folderName, root));
+    const QFileInfo folderInfo(folder);
+    if (folderInfo.isSymLink() || (folderInfo.exists() && !folderInfo.isDir()))
+        return refusal(QString(),
+                       tr("\"%1\" already exists and is no folder of its own: nothing was generated.").arg(folder));
 
-    // Everything is checked before anything is written, so a refusal leaves no half-made kind.
-    QList<QPair<QString, QByteArray>> outputs;
+    planned->root = root;
+    planned->folder = folder;
     for (const templateFile &file : chosen->files) {
         QFile resource(QStringLiteral(":/zebConceptGenerator/templates/") + QLatin1String(file.resource));
-        if (!resource.open(QIODevice::ReadOnly)) {
-            qDebug() << context << "missing template" << resource.fileName();
-            return false;
+        if (!resource.open(QIODevice::ReadOnly))
+            return refusal(QString(), tr("The template \"%1\" is missing.").arg(resource.fileName()));
+        const QString name = fill(QLatin1String(file.output), keys);
+        if (QFile::encodeName(name).size() > longest)
+            return refusal(QString(), tr("The file name \"%1\" is too long for \"%2\".").arg(name, root));
+        const QFileInfo path(folder + QLatin1Char('/') + name);
+        if (path.exists() || path.isSymLink())
+            return refusal(QString(),
+                           tr("\"%1\" already exists: nothing was generated, nothing overwritten.").arg(path.filePath()));
+        planned->files.append({name, fill(QString::fromUtf8(resource.readAll()), keys).toUtf8()});
+    }
+    return {};
+}
+
+// A folder of the generator's own beside the kind's folder, where its files
+// are made before they take their places.
+QString makeStaging(const QString &root)
+{
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        const QString candidate = root + QStringLiteral("/.zebConcept-")
+            + QString::number(QRandomGenerator::global()->generate64(), 36);
+        if (QDir().mkdir(candidate))
+            return candidate;
+    }
+    return QString();
+}
+
+// All of the kind's files or none: they are written into the staging folder
+// first, which then becomes the kind's folder, or, when that folder exists
+// already, hands its files over one by one and takes them back on a failure.
+zebConceptRefusal write(const plannedKind &planned)
+{
+    const QString staging = makeStaging(planned.root);
+    if (staging.isEmpty())
+        return refusal(QString(), tr("Nothing can be written into \"%1\".").arg(planned.root));
+    const auto failed = [&](const QString &reason) {
+        QDir(staging).removeRecursively();
+        return refusal(QString(), reason);
+    };
+    for (const auto &file : planned.files) {
+        QFile out(staging + QLatin1Char('/') + file.first);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) || out.write(file.second) != file.second.size()
+            || !out.flush())
+            return failed(tr("\"%1\" cannot be written: %2.")
+                              .arg(planned.folder + QLatin1Char('/') + file.first, out.errorString()));
+    }
+    if (!QFileInfo::exists(planned.folder)) {
+        if (!QDir().rename(staging, planned.folder))
+            return failed(tr("\"%1\" cannot be created.").arg(planned.folder));
+        return {};
+    }
+    // The folder may have become a link that leads out of the target since it was looked at.
+    const QString canonicalFolder = QFileInfo(planned.folder).canonicalFilePath();
+    if (!canonicalFolder.startsWith(planned.root + QLatin1Char('/')))
+        return failed(tr("\"%1\" leads out of \"%2\": nothing was generated.").arg(planned.folder, planned.root));
+    QStringList moved;
+    for (const auto &file : planned.files) {
+        const QString from = staging + QLatin1Char('/') + file.first;
+        const QString to = planned.folder + QLatin1Char('/') + file.first;
+        if (!QFile::rename(from, to)) {
+            for (const QString &name : qAsConst(moved))
+                QFile::rename(planned.folder + QLatin1Char('/') + name, staging + QLatin1Char('/') + name);
+            return failed(tr("\"%1\" cannot be written: nothing was generated.").arg(to));
         }
-        const QString path = folder + QLatin1Char('/') + fill(QLatin1String(file.output), keys);
-        if (QFileInfo(path).exists() || QFileInfo(path).isSymLink()) {
-            qDebug() << context << path << "already exists: nothing generated, nothing overwritten";
-            return false;
-        }
-        outputs.append({path, fill(QString::fromUtf8(resource.readAll()), keys).toUtf8()});
+        moved << file.first;
     }
-    if (!QDir().mkpath(folder)) {
-        qDebug() << context << "cannot create" << folder;
-        return false;
-    }
-    // The folder may be a link that leads out of the target.
-    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
-    if (!canonicalFolder.startsWith(root + QLatin1Char('/'))) {
-        qDebug() << context << folder << "leads out of" << root << ": nothing generated";
-        return false;
-    }
-    for (const auto &output : qAsConst(outputs)) {
-        QFile file(output.first);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(output.second) != output.second.size()) {
-            qDebug() << context << "cannot write" << output.first << file.errorString();
-            return false;
-        }
-    }
-    return true;
+    QDir().rmdir(staging);
+    return {};
+}
+
+} // namespace
+
+zebConceptRefusal zebConceptCheck(const QString &kind, const QMap<QString, QString> &placeholders,
+                                  const QString &targetPath)
+{
+    plannedKind planned;
+    return plan(kind, placeholders, targetPath, &planned);
+}
+
+zebConceptRefusal zebConceptGenerate(const QString &kind, const QMap<QString, QString> &placeholders,
+                                     const QString &targetPath)
+{
+    plannedKind planned;
+    zebConceptRefusal result = plan(kind, placeholders, targetPath, &planned);
+    if (result.isNull())
+        result = write(planned);
+    if (!result.isNull())
+        qDebug().noquote() << Q_FUNC_INFO << kind << result.reason;
+    return result;
+}
+
+bool generate(QString kind, QMap<QString, QString> placeholders, QString targetPath)
+{
+    return zebConceptGenerate(kind, placeholders, targetPath).isNull();
 }

@@ -5,7 +5,29 @@
 #include "zebNewConceptPage.h"
 #include "zebPluginGeneratorPage.h"
 
+#include <QLabel>
 #include <QVariant>
+
+namespace {
+
+// Every field of the four pages, in page order.
+const char *const fieldNames[] = {"intro.path", "new.layer", "new.namespace", "new.prefix", "new.name",
+                                  "def.runnable", "def.qObject", "def.custom", "def.customName", "def.pluginSystem",
+                                  "plugin.prefix", "plugin.suffix", "plugin.name"};
+
+// The page on which the value behind a placeholder key is typed.
+int pageOf(const QString &key)
+{
+    if (key.isEmpty())
+        return 0; // the target folder, or the files already in it
+    if (key == QLatin1String("${CUSTOM_ANCESTOR}"))
+        return 2;
+    if (key == QLatin1String("${PLUGIN_CLASS_NAME}"))
+        return 3;
+    return 1;
+}
+
+} // namespace
 
 zebConceptGenerator::zebConceptGenerator()
     : QWizard()
@@ -14,6 +36,11 @@ zebConceptGenerator::zebConceptGenerator()
     addPage(new zebNewConceptPage(this));
     addPage(new zebConceptDefinitionPage(this));
     addPage(new zebPluginGeneratorPage(this));
+    // A reason shown on a page is about the values of the Finish that failed.
+    connect(this, &QWizard::currentIdChanged, this, [this] {
+        for (int id : pageIds())
+            showMessage(id, QString());
+    });
 }
 
 QMap<QString, QString> zebConceptGenerator::placeholders() const
@@ -66,8 +93,47 @@ void zebConceptGenerator::accept()
 {
     const QMap<QString, QString> map = placeholders();
     const QString targetPath = field(QStringLiteral("intro.path")).toString();
-    generate(QStringLiteral("abstraction"), map, targetPath);
-    generate(QStringLiteral("plugin"), map, targetPath);
-    generate(QStringLiteral("node"), map, targetPath);
+    const QStringList kinds{QStringLiteral("abstraction"), QStringLiteral("plugin"), QStringLiteral("node")};
+    // All three kinds are looked at before any is written, so a refusal leaves the folder as it was.
+    for (const QString &kind : kinds) {
+        const zebConceptRefusal refusal = zebConceptCheck(kind, map, targetPath);
+        if (!refusal.isNull()) {
+            refuse(refusal);
+            return;
+        }
+    }
+    for (const QString &kind : kinds) {
+        const zebConceptRefusal refusal = zebConceptGenerate(kind, map, targetPath);
+        if (!refusal.isNull()) {
+            refuse(refusal);
+            return;
+        }
+    }
     QDialog::accept();
+}
+
+void zebConceptGenerator::refuse(const zebConceptRefusal &refusal)
+{
+    const int id = pageOf(refusal.key);
+    if (currentId() > id) {
+        // Going back puts the fields of the pages left at their first values:
+        // what was typed there is given back, as the user did not go back.
+        QHash<QString, QVariant> values;
+        for (const char *name : fieldNames)
+            values.insert(QLatin1String(name), field(QLatin1String(name)));
+        while (currentId() > id)
+            back();
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            setField(it.key(), it.value());
+    }
+    showMessage(id, refusal.reason);
+}
+
+void zebConceptGenerator::showMessage(int id, const QString &text)
+{
+    QLabel *label = page(id) ? page(id)->findChild<QLabel *>(QStringLiteral("m_message")) : nullptr;
+    if (!label)
+        return;
+    label->setText(text);
+    label->setVisible(!text.isEmpty());
 }

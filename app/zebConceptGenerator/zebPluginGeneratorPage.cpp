@@ -21,7 +21,8 @@ zebPluginGeneratorPage::~zebPluginGeneratorPage()
 void zebPluginGeneratorPage::initializePage()
 {
     ui->m_prefix->setText(field(QStringLiteral("new.prefix")).toString());
-    ui->m_name->setText(ui->m_prefix->text() + field(QStringLiteral("new.name")).toString());
+    // The suffix is empty unless the wizard gave back what was typed before it sent the user to an earlier page.
+    refresh();
 }
 
 void zebPluginGeneratorPage::refresh()

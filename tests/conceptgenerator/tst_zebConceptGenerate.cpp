@@ -69,6 +69,8 @@ private slots:
     void writesEachKind();
     void baseLists_data();
     void baseLists();
+    void customBases_data();
+    void customBases();
     void placeholdersFilled();
     void refusals_data();
     void refusals();
@@ -150,17 +152,95 @@ void tst_zebConceptGenerate::baseLists()
     QVERIFY2(header.contains(classLine + "\n{"), qPrintable(header));
     QVERIFY2(read(dir.filePath("myAbstractMesh/myAbstractMesh.cpp")).contains(constructor),
              qPrintable(read(dir.filePath("myAbstractMesh/myAbstractMesh.cpp"))));
-    // An unnamed custom base includes nothing.
+    // An unnamed custom base includes nothing; the project's own base is in a header named after it.
     QCOMPARE(header.contains("#include \"\""), false);
-    QCOMPARE(header.contains("#include \"zebBase\""), switches[2] && !customName.isEmpty());
+    QCOMPARE(header.contains("#include \"zebBase.h\""), switches[2] && !customName.isEmpty());
+}
+
+void tst_zebConceptGenerate::customBases_data()
+{
+    QTest::addColumn<QList<bool>>("switches"); // runnable, QObject
+    QTest::addColumn<QString>("customName");
+    QTest::addColumn<QString>("include");
+    QTest::addColumn<QString>("classLine");
+    QTest::addColumn<QString>("constructor");
+    QTest::addColumn<QString>("libraries"); // what the abstraction links
+    QTest::addColumn<bool>("run");          // whether the plug-in class implements run()
+
+    const QString plain = "myAbstractMesh::myAbstractMesh()\n    : %1()\n{\n}";
+    const QString parented = "myAbstractMesh::myAbstractMesh(QObject* parent)\n    : %1()\n{\n    QObject::setParent(parent);\n}";
+    const QString linked = "zeb::Core zeb::Log zeb::Meta Qt5::Core";
+    QTest::newRow("model class") << QList<bool>{false, false} << "zebAbstractObject" << "#include <zebAbstractObject.h>"
+                                 << ": public zebAbstractObject\n" << plain.arg("zebAbstractObject")
+                                 << linked + " zeb::Model)" << false;
+    QTest::newRow("model class typed as its header")
+        << QList<bool>{false, false} << "zebAbstractData.h" << "#include <zebAbstractData.h>"
+        << ": public zebAbstractData\n" << plain.arg("zebAbstractData") << linked + " zeb::Model)" << false;
+    QTest::newRow("model class with QObject and QRunnable")
+        << QList<bool>{true, true} << "zebAbstractObject" << "#include <zebAbstractObject.h>"
+        << ": public zebAbstractObject, public QRunnable\n"
+        << "myAbstractMesh::myAbstractMesh(QObject* parent)\n    : zebAbstractObject(), QRunnable()\n{\n"
+           "    QObject::setParent(parent);\n}"
+        << linked + " zeb::Model)" << true;
+    QTest::newRow("core class with QObject") << QList<bool>{false, true} << "zebCorePluginBase"
+                                             << "#include <zebCorePluginBase.h>" << ": public zebCorePluginBase\n"
+                                             << parented.arg("zebCorePluginBase") << linked + ")" << false;
+    QTest::newRow("distributed class") << QList<bool>{false, false} << "zebDistributedMapper"
+                                       << "#include <zebDistributedMapper.h>" << ": public zebDistributedMapper\n"
+                                       << plain.arg("zebDistributedMapper") << linked + " zeb::Distributed)" << false;
+    QTest::newRow("QThread with QObject") << QList<bool>{false, true} << "QThread" << "#include <QThread>"
+                                          << ": public QThread\n" << parented.arg("QThread") << linked + ")" << false;
+    QTest::newRow("Qt class of another module") << QList<bool>{false, false} << "QTcpServer" << "#include <QTcpServer>"
+                                                << ": public QTcpServer\n" << plain.arg("QTcpServer")
+                                                << linked + " Qt5::Network)" << false;
+    QTest::newRow("widget with QObject") << QList<bool>{false, true} << "QDialog" << "#include <QDialog>"
+                                         << ": public QDialog\n" << parented.arg("QDialog") << linked + " Qt5::Widgets)"
+                                         << false;
+    QTest::newRow("QObject itself with QObject") << QList<bool>{false, true} << "QObject" << "#include <QObject>"
+                                                 << ": public QObject\n" << parented.arg("QObject") << linked + ")"
+                                                 << false;
+    QTest::newRow("QRunnable with QRunnable") << QList<bool>{true, false} << "QRunnable" << "#include <QRunnable>"
+                                              << ": public QRunnable\n" << plain.arg("QRunnable") << linked + ")" << true;
+    QTest::newRow("QRunnable alone") << QList<bool>{false, true} << "QRunnable" << "#include <QRunnable>"
+                                     << ": public QObject, public QRunnable\n"
+                                     << "myAbstractMesh::myAbstractMesh(QObject* parent)\n    : QObject(parent), QRunnable()\n{\n}"
+                                     << linked + ")" << true;
+    QTest::newRow("own class typed as its header") << QList<bool>{false, false} << "meshBase.h" << "#include \"meshBase.h\""
+                                                   << ": public meshBase\n" << plain.arg("meshBase") << linked + ")" << false;
+    QTest::newRow("own class in a namespace") << QList<bool>{false, false} << "geo::meshBase" << "#include \"meshBase.h\""
+                                              << ": public geo::meshBase\n" << plain.arg("geo::meshBase") << linked + ")"
+                                              << false;
+}
+
+// A custom base the toolkit or Qt knows brings its header and its library,
+// and a base it derives from is not listed a second time.
+void tst_zebConceptGenerate::customBases()
+{
+    QFETCH(QList<bool>, switches);
+    QFETCH(QString, customName);
+    QFETCH(QString, include);
+    QFETCH(QString, classLine);
+    QFETCH(QString, constructor);
+    QFETCH(QString, libraries);
+    QFETCH(bool, run);
+    QTemporaryDir dir;
+    const placeholderMap map = meshMap(switches[0], switches[1], true, false, customName);
+    QVERIFY(generate("abstraction", map, dir.path()));
+    QVERIFY(generate("plugin", map, dir.path()));
+    const QString header = read(dir.filePath("myAbstractMesh/myAbstractMesh.h"));
+    QVERIFY2(header.contains("\n" + include + "\n"), qPrintable(header));
+    QVERIFY2(header.contains("class MYGEOMETRY_EXPORT myAbstractMesh " + classLine + "{"), qPrintable(header));
+    const QString source = read(dir.filePath("myAbstractMesh/myAbstractMesh.cpp"));
+    QVERIFY2(source.contains(constructor), qPrintable(source));
+    const QString cmake = read(dir.filePath("myAbstractMesh/CMakeLists.txt"));
+    QVERIFY2(cmake.contains("target_link_libraries(myAbstractMesh PUBLIC " + libraries), qPrintable(cmake));
+    QCOMPARE(read(dir.filePath("myMesh/myMesh.h")).contains("void run() override {}"), run);
 }
 
 void tst_zebConceptGenerate::placeholdersFilled()
 {
     QTemporaryDir dir;
     placeholderMap map = meshMap(false, true, false, true);
-    // A value is written as it stands, even when it reads like a key.
-    map.insert("${NAMESPACE}", "geo");
     QVERIFY(generate("abstraction", map, dir.path()));
     QVERIFY(generate("plugin", map, dir.path()));
     QVERIFY(generate("node", map, dir.path()));
@@ -179,12 +259,20 @@ void tst_zebConceptGenerate::placeholdersFilled()
     // Without the plug-in system the key is absent: its place stays empty.
     QTemporaryDir plain;
     map = meshMap(false, false, false, false);
-    map.insert("${NAMESPACE}", "${ABSTRACTION}");
+    map.insert("${NAMESPACE}", "geo::mesh");
     QVERIFY(generate("abstraction", map, plain.path()));
     QVERIFY(generate("node", map, plain.path()));
     QVERIFY(!read(plain.filePath("myAbstractMesh/myAbstractMesh.h")).contains("ZEB_DECLARE"));
     QVERIFY(read(plain.filePath("myAbstractMesh/myAbstractMesh.h")).contains("#if 0"));
-    QVERIFY(read(plain.filePath("myMeshNode/myMeshNode.h")).contains("namespace ${ABSTRACTION} {"));
+    // A qualified namespace opens one level at a time.
+    const QString node = read(plain.filePath("myMeshNode/myMeshNode.h"));
+    QVERIFY2(node.contains("namespace geo { namespace mesh {\n") && node.contains("} } // namespace geo::mesh"), qPrintable(node));
+
+    // A value is written as it stands, even when it reads like a key.
+    QTemporaryDir literal;
+    map.insert("${PLUGIN_SYSTEM}", "// ${NODE_CLASS_NAME}");
+    QVERIFY(generate("abstraction", map, literal.path()));
+    QVERIFY(read(literal.filePath("myAbstractMesh/myAbstractMesh.h")).contains("\n// ${NODE_CLASS_NAME}\n"));
 }
 
 void tst_zebConceptGenerate::refusals_data()
@@ -204,6 +292,17 @@ void tst_zebConceptGenerate::refusals_data()
     QTest::newRow("empty plug-in name") << "plugin" << "." << "${PLUGIN_CLASS_NAME}" << "";
     QTest::newRow("script in a name") << "abstraction" << "." << "${ABSTRACTION}" << "x)\nexecute_process(COMMAND touch pwned)#";
     QTest::newRow("script in the layer") << "abstraction" << "." << "${_LAYER_NAME}" << "A B";
+    QTest::newRow("code in the layer's name") << "abstraction" << "." << "${LAYER_NAME}" << "myGeometry\n#error";
+    QTest::newRow("keyword as a class name") << "plugin" << "." << "${PLUGIN_CLASS_NAME}" << "int";
+    QTest::newRow("Qt keyword as a class name") << "abstraction" << "." << "${ABSTRACTION}" << "emit";
+    QTest::newRow("code in the namespace") << "node" << "." << "${NAMESPACE}" << "geo { int evil; } namespace x";
+    QTest::newRow("key in the namespace") << "node" << "." << "${NAMESPACE}" << "${ABSTRACTION}";
+    QTest::newRow("keyword in the namespace") << "node" << "." << "${NAMESPACE}" << "geo::new";
+    QTest::newRow("namespace with an empty level") << "node" << "." << "${NAMESPACE}" << "geo::::mesh";
+    QTest::newRow("code in the custom base") << "abstraction" << "." << "${CUSTOM_ANCESTOR}" << ",zebBase {}; class x";
+    QTest::newRow("keyword as the custom base") << "abstraction" << "." << "${CUSTOM_ANCESTOR}" << "int.h";
+    // Each file name fits, but one of them is longer than a file name may be.
+    QTest::newRow("name too long for one file") << "abstraction" << "." << "${ABSTRACTION}" << QString(248, 'a');
 }
 
 void tst_zebConceptGenerate::refusals()
@@ -223,7 +322,8 @@ void tst_zebConceptGenerate::refusals()
         map.insert(key, value);
     QVERIFY(!generate(kind, map, target.isEmpty() ? QString() : work + '/' + target));
     QCOMPARE(filesBelow(dir.path()), QStringList{"work/file.txt"});
-    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"work"});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"work"});
+    QCOMPARE(QDir(work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"file.txt"});
 }
 
 void tst_zebConceptGenerate::neverOverwrites()
@@ -241,6 +341,18 @@ void tst_zebConceptGenerate::neverOverwrites()
     QVERIFY(!generate("plugin", map, dir.path()));
     QCOMPARE(read(source), QStringLiteral("// edited by hand\n"));
     QVERIFY(!QFileInfo::exists(dir.filePath("myMesh/myMesh.h")));
+
+    // A folder that holds none of the kind's files takes them, beside what else it holds.
+    QDir folder(dir.filePath("myMesh"));
+    for (const QString &name : folder.entryList(QDir::Files))
+        QVERIFY(name == "myMesh.cpp" || folder.remove(name));
+    QVERIFY(QFile::rename(source, dir.filePath("myMesh/notes.txt")));
+    QVERIFY(generate("plugin", map, dir.path()));
+    QCOMPARE(filesBelow(dir.path()), QStringList({"myMesh/CMakeLists.txt", "myMesh/myMesh.cpp", "myMesh/myMesh.h",
+                                                  "myMesh/myMeshPlugin.cpp", "myMesh/myMeshPlugin.h",
+                                                  "myMesh/myMeshPlugin.json", "myMesh/notes.txt"}));
+    QCOMPARE(read(dir.filePath("myMesh/notes.txt")), QStringLiteral("// edited by hand\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"myMesh"});
 }
 
 void tst_zebConceptGenerate::linkOutOfTarget()

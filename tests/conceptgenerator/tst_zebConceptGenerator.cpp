@@ -102,6 +102,9 @@ private slots:
     void browse_data();
     void browse();
     void finishGenerates();
+    void refusedFinish_data();
+    void refusedFinish();
+    void refusedFinishThenFixed();
     void cancelGeneratesNothing();
     void screenshots();
 
@@ -329,6 +332,114 @@ void tst_zebConceptGenerator::finishGenerates()
     QVERIFY(QFileInfo::exists(dir.filePath("myAbstractMesh/myAbstractMesh.h")));
     QVERIFY(QFileInfo::exists(dir.filePath("myMesh/myMeshPlugin.json")));
     QVERIFY(QFileInfo::exists(dir.filePath("myMeshNode/myMeshNode.h")));
+}
+
+void tst_zebConceptGenerator::refusedFinish_data()
+{
+    QTest::addColumn<QStringList>("names"); // path below the temporary folder, layer, namespace, prefix, root name
+    QTest::addColumn<QList<bool>>("switches");
+    QTest::addColumn<QString>("customName");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("message");
+
+    const QList<bool> none{false, false, false, false};
+    QTest::newRow("no folder") << QStringList{"", "Geometry", "geo", "my", "Mesh"} << none << QString() << "Impl" << 0
+                               << "Choose the folder";
+    QTest::newRow("missing folder") << QStringList{"missing", "Geometry", "geo", "my", "Mesh"} << none << QString() << "Impl" << 0
+                                    << "does not exist";
+    QTest::newRow("files already there") << QStringList{".", "Geometry", "geo", "my", "Mesh"} << none << QString() << "Impl" << 0
+                                         << "already exists";
+    QTest::newRow("root name with a blank") << QStringList{".", "Geometry", "geo", "my", "Mesh 2"} << none << QString()
+                                            << "Impl" << 1 << "\"myAbstractMesh 2\" is not a C++ identifier";
+    QTest::newRow("code in the namespace") << QStringList{".", "Geometry", "geo { int x; }", "my", "Mesh"} << none
+                                           << QString() << "Impl" << 1 << "namespace";
+    QTest::newRow("custom base that is no class")
+        << QStringList{".", "Geometry", "geo", "my", "Mesh"} << QList<bool>{true, true, true, true} << "my-base" << "Impl" << 2
+        << "\"my-base\" is not a C++ name";
+    QTest::newRow("keyword as the plug-in's name") << QStringList{".", "Geometry", "geo", "", "int"} << none << QString()
+                                                  << QString() << 3 << "\"int\" is a C++ keyword";
+}
+
+// Finish with values that cannot be generated: the wizard stays open on the
+// page where they are typed, says why there, keeps every value typed on the
+// pages after it, and writes nothing.
+void tst_zebConceptGenerator::refusedFinish()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QList<bool>, switches);
+    QFETCH(QString, customName);
+    QFETCH(QString, suffix);
+    QFETCH(int, page);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString existing = dir.filePath("myAbstractMesh/myAbstractMesh.h");
+    if (QTest::currentDataTag() == QByteArray("files already there")) {
+        QVERIFY(QDir().mkpath(dir.filePath("myAbstractMesh")));
+        QFile file(existing);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("// kept\n");
+    }
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    if (!names.at(0).isEmpty())
+        names[0] = QDir::cleanPath(dir.filePath(names.at(0)));
+
+    zebConceptGenerator wizard;
+    wizard.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&wizard));
+    fill(wizard, names, switches, customName);
+    type(wizard, "m_suffix", suffix);
+    const QHash<QString, QVariant> typed{{"new.namespace", wizard.field("new.namespace")},
+                                         {"new.name", wizard.field("new.name")},
+                                         {"def.qObject", wizard.field("def.qObject")},
+                                         {"def.customName", wizard.field("def.customName")},
+                                         {"plugin.suffix", wizard.field("plugin.suffix")}};
+    clickButton(wizard, QWizard::FinishButton);
+
+    QVERIFY(wizard.isVisible());
+    QCOMPARE(wizard.result(), int(QDialog::Rejected));
+    QCOMPARE(wizard.currentId(), page);
+    QLabel *label = on<QLabel>(wizard, "m_message");
+    QVERIFY(label);
+    QVERIFY(label->isVisible());
+    QVERIFY2(label->text().contains(message), qPrintable(label->text()));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    if (QFileInfo::exists(existing))
+        QCOMPARE(QDir(dir.filePath("myAbstractMesh")).entryList(QDir::Files), QStringList{"myAbstractMesh.h"});
+    for (auto it = typed.cbegin(); it != typed.cend(); ++it)
+        QCOMPARE(wizard.field(it.key()), it.value());
+}
+
+void tst_zebConceptGenerator::refusedFinishThenFixed()
+{
+    QTemporaryDir dir;
+    zebConceptGenerator wizard;
+    wizard.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&wizard));
+    fill(wizard, {dir.filePath("missing"), "Geometry", "geo", "my", "Mesh"}, {false, true, false, true}, QString());
+    type(wizard, "m_suffix", "Impl");
+    clickButton(wizard, QWizard::FinishButton);
+    QCOMPARE(wizard.currentId(), 0);
+    QVERIFY(on<QLabel>(wizard, "m_message")->isVisible());
+    QDir().mkpath(QStringLiteral(ZEB_SCREENSHOT_DIR));
+    QVERIFY(wizard.grab().save(QStringLiteral(ZEB_SCREENSHOT_DIR "/refused.png")));
+
+    type(wizard, "m_path", dir.path());
+    clickButton(wizard, QWizard::NextButton);
+    QVERIFY(!wizard.page(0)->findChild<QLabel *>("m_message")->isVisible());
+    QCOMPARE(on<QLineEdit>(wizard, "m_name")->text(), QStringLiteral("Mesh"));
+    clickButton(wizard, QWizard::NextButton);
+    QVERIFY(on<QCheckBox>(wizard, "m_qObject")->isChecked());
+    QVERIFY(on<QCheckBox>(wizard, "m_pluginSystem")->isChecked());
+    clickButton(wizard, QWizard::NextButton);
+    // The suffix typed before is still there, and in the name shown.
+    QCOMPARE(on<QLineEdit>(wizard, "m_suffix")->text(), QStringLiteral("Impl"));
+    QCOMPARE(on<QLineEdit>(wizard, "m_name")->text(), QStringLiteral("myMeshImpl"));
+    clickButton(wizard, QWizard::FinishButton);
+    QCOMPARE(wizard.result(), int(QDialog::Accepted));
+    QVERIFY(!wizard.isVisible());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+             QStringList({"myAbstractMesh", "myMeshImpl", "myMeshNode"}));
 }
 
 void tst_zebConceptGenerator::cancelGeneratesNothing()

@@ -1,5 +1,7 @@
 // The generated code compiles and works: every combination of the wizard's
-// four switches is generated into one tree with distinct names, configured
+// four switches, and the kinds of custom base it takes (the toolkit's own
+// classes, Qt's in several modules, the project's own, typed as class or
+// header name), is generated into one tree with distinct names, configured
 // and built against the toolkit installed into a temporary prefix, and each
 // combination's check program runs. With the plug-in system the built
 // plug-in is loaded by the generated manager and creates an object by key.
@@ -16,42 +18,88 @@ namespace {
 
 struct combination
 {
-    int index;
+    QString tag;
+    QString prefix; // distinct for every combination
+    QString layer;
+    QString nameSpace;
+    QString suffix;
     bool runnable, qObject, custom, pluginSystem;
-    QString prefix() const { return QStringLiteral("c%1").arg(index); }
-    QString abstraction() const { return prefix() + QStringLiteral("AbstractMesh"); }
-    QString plugin() const { return prefix() + QStringLiteral("Mesh") + (index % 2 ? QStringLiteral("Impl") : QString()); }
-    QString node() const { return prefix() + QStringLiteral("MeshNode"); }
-    QString nameSpace() const { return index % 3 ? QStringLiteral("ns%1").arg(index) : QString(); }
+    QString customName;
+    bool widgets; // its objects are widgets, which need a QApplication
+
+    QString abstraction() const { return prefix + QStringLiteral("AbstractMesh"); }
+    QString plugin() const { return prefix + QStringLiteral("Mesh") + suffix; }
+    QString node() const { return prefix + QStringLiteral("MeshNode"); }
+    QString check() const { return QStringLiteral("check_") + prefix; }
 };
+
+// Each combination takes another way through the templates.
+QList<combination> combinations()
+{
+    QList<combination> all;
+    // Every switch, with a base class of the project's own and with or without namespace and suffix.
+    for (int i = 0; i < 16; ++i) {
+        const bool runnable = i & 1, qObject = i & 2, custom = i & 4, pluginSystem = i & 8;
+        QStringList parts;
+        if (runnable)
+            parts << "QRunnable";
+        if (qObject)
+            parts << "QObject";
+        if (custom)
+            parts << "custom";
+        if (pluginSystem)
+            parts << "plug-ins";
+        all.append({parts.isEmpty() ? QStringLiteral("no switch") : parts.join(" + "), QStringLiteral("c%1").arg(i),
+                     QStringLiteral("Geometry%1").arg(i), i % 3 ? QStringLiteral("ns%1").arg(i) : QString(),
+                     i % 2 ? QStringLiteral("Impl") : QString(), runnable, qObject, custom, pluginSystem,
+                     "zebGeneratedBase", false});
+    }
+    // A model class: its header and zeb::Model come with it.
+    all.append({"toolkit base", "t0", "Model", "", "", false, false, true, true, "zebAbstractObject", false});
+    // Typed as its header; QObject is the base's already and goes first.
+    all.append({"toolkit base typed as header, with QObject and QRunnable", "t1", "Model", "geo::mesh", "Impl", true,
+                true, true, true, "zebAbstractObject.h", false});
+    all.append({"Qt base deriving from QObject, with QObject", "t2", "", "", "", false, true, true, false, "QThread", false});
+    all.append({"Qt base of another module", "t3", "Net", "net", "", false, false, true, true, "QTcpServer", false});
+    all.append({"widget base, with QObject", "t4", "Gui", "", "", false, true, true, true, "QWidget", true});
+    // QRunnable named twice, and as the custom base only: run() is given either way.
+    all.append({"QRunnable as custom base too", "t5", "Jobs", "", "", true, false, true, false, "QRunnable", false});
+    all.append({"QRunnable as custom base only, with QObject", "t6", "Jobs", "", "", false, true, true, true, "QRunnable",
+                false});
+    all.append({"own base typed as header", "t7", "Geometry", "", "", false, true, true, false, "zebGeneratedBase.h",
+                false});
+    return all;
+}
 
 // The map as the wizard makes it from its fields.
 QMap<QString, QString> mapOf(const combination &c)
 {
     zebConceptGenerator wizard;
-    wizard.setField("new.layer", QStringLiteral("Geometry%1").arg(c.index));
-    wizard.setField("new.namespace", c.nameSpace());
-    wizard.setField("new.prefix", c.prefix());
+    wizard.setField("new.layer", c.layer);
+    wizard.setField("new.namespace", c.nameSpace);
+    wizard.setField("new.prefix", c.prefix);
     wizard.setField("new.name", "Mesh");
     wizard.setField("def.runnable", c.runnable);
     wizard.setField("def.qObject", c.qObject);
     wizard.setField("def.custom", c.custom);
-    wizard.setField("def.customName", "zebGeneratedBase");
+    wizard.setField("def.customName", c.customName);
     wizard.setField("def.pluginSystem", c.pluginSystem);
-    wizard.setField("plugin.prefix", c.prefix());
-    wizard.setField("plugin.suffix", c.index % 2 ? QStringLiteral("Impl") : QString());
+    wizard.setField("plugin.prefix", c.prefix);
+    wizard.setField("plugin.suffix", c.suffix);
     return wizard.placeholders();
 }
 
 // A program of the test's own that uses the generated classes.
 QByteArray checkProgram(const combination &c)
 {
-    const QString node = c.nameSpace().isEmpty() ? c.node() : c.nameSpace() + "::" + c.node();
+    const QString node = c.nameSpace.isEmpty() ? c.node() : c.nameSpace + "::" + c.node();
     QString text = QStringLiteral("#include \"%1.h\"\n#include \"%2.h\"\n").arg(c.abstraction(), c.node());
     if (!c.pluginSystem)
         text += QStringLiteral("#include \"%1.h\"\n").arg(c.plugin());
-    text += QStringLiteral("#include <QCoreApplication>\n#include <cstdio>\n\nint main(int argc, char **argv)\n{\n"
-                           "    QCoreApplication app(argc, argv);\n");
+    const QString application = c.widgets ? QStringLiteral("QApplication") : QStringLiteral("QCoreApplication");
+    text += QStringLiteral("#include <%1>\n#include <cstdio>\n\nint main(int argc, char **argv)\n{\n"
+                           "    %1 app(argc, argv);\n")
+                .arg(application);
     if (c.pluginSystem) {
         text += QStringLiteral("    %1PluginManager manager;\n"
                                "    manager.initialize(QString::fromLocal8Bit(argv[1]));\n"
@@ -102,67 +150,91 @@ class tst_zebConceptGeneratorBuild : public QObject
     Q_OBJECT
 
 private slots:
-    void generatedProjectsBuildAndRun();
+    void initTestCase();
+    void generatedProjectRuns_data();
+    void generatedProjectRuns();
+
+private:
+    QString m_prefix, m_build;
+    QSet<QString> m_generated; // the tags of the combinations generated
 };
 
-void tst_zebConceptGeneratorBuild::generatedProjectsBuildAndRun()
+// Generates every combination into one tree and builds it in one go, going
+// on past failures, so each combination is judged on its own below.
+void tst_zebConceptGeneratorBuild::initTestCase()
 {
     const QString work = QStringLiteral(ZEB_WORK_DIR);
     QDir(work).removeRecursively();
-    const QString prefix = work + "/prefix", source = work + "/src", build = work + "/build";
-    QVERIFY(run(ZEB_CMAKE, {"--install", ZEB_BUILD_DIR, "--prefix", prefix}));
-
-    QList<combination> combinations;
-    for (int i = 0; i < 16; ++i)
-        combinations.append({i, bool(i & 1), bool(i & 2), bool(i & 4), bool(i & 8)});
+    const QString source = work + "/src";
+    m_prefix = work + "/prefix";
+    m_build = work + "/build";
+    QVERIFY(run(ZEB_CMAKE, {"--install", ZEB_BUILD_DIR, "--prefix", m_prefix}));
 
     QVERIFY(QDir().mkpath(source));
     QString top = QStringLiteral("cmake_minimum_required(VERSION 3.16)\nproject(generatedConcepts LANGUAGES CXX)\n"
                                  "set(CMAKE_CXX_STANDARD 17)\nset(CMAKE_CXX_STANDARD_REQUIRED ON)\n"
                                  "find_package(zeb REQUIRED)\n"
                                  "include_directories(${CMAKE_CURRENT_SOURCE_DIR}/include)\n");
-    for (const combination &c : combinations) {
+    for (const combination &c : combinations()) {
         const QMap<QString, QString> map = mapOf(c);
         QCOMPARE(map.value("${ABSTRACTION}"), c.abstraction());
         QCOMPARE(map.value("${PLUGIN_CLASS_NAME}"), c.plugin());
         QCOMPARE(map.contains("${PLUGIN_SYSTEM}"), c.pluginSystem);
+        bool generated = true;
         for (const char *kind : {"abstraction", "plugin", "node"})
-            QVERIFY2(generate(QLatin1String(kind), map, source), kind);
-        QVERIFY(write(source + QStringLiteral("/checks/check%1.cpp").arg(c.index), checkProgram(c)));
+            generated = generated && generate(QLatin1String(kind), map, source);
+        if (!generated)
+            continue;
+        m_generated.insert(c.tag);
+        QVERIFY(write(source + QStringLiteral("/checks/%1.cpp").arg(c.check()), checkProgram(c)));
         top += QStringLiteral("add_subdirectory(%1)\nadd_subdirectory(%2)\nadd_subdirectory(%3)\n")
                    .arg(c.abstraction(), c.plugin(), c.node());
         if (c.pluginSystem)
             top += QStringLiteral("set_target_properties(%1Plugin PROPERTIES LIBRARY_OUTPUT_DIRECTORY "
                                   "${CMAKE_BINARY_DIR}/plugins)\n")
                        .arg(c.plugin());
-        top += QStringLiteral("add_executable(check%1 checks/check%1.cpp)\n"
-                              "target_link_libraries(check%1 PRIVATE %2 %3)\n")
-                   .arg(c.index)
-                   .arg(c.node(), c.pluginSystem ? QString() : c.plugin() + "Plugin");
+        top += QStringLiteral("add_executable(%1 checks/%1.cpp)\ntarget_link_libraries(%1 PRIVATE %2 %3)\n")
+                   .arg(c.check(), c.node(), c.pluginSystem ? QString() : c.plugin() + "Plugin");
     }
     QVERIFY(write(source + "/CMakeLists.txt", top.toUtf8()));
-    QVERIFY(write(source + "/include/zebGeneratedBase",
+    QVERIFY(write(source + "/include/zebGeneratedBase.h",
                   "#pragma once\n\n// The custom base the generated abstractions may derive from.\n"
                   "class zebGeneratedBase\n{\npublic:\n    zebGeneratedBase() = default;\n"
                   "    virtual ~zebGeneratedBase() = default;\n};\n"));
 
-    QStringList configure{"-S", source, "-B", build, "-G", ZEB_GENERATOR, "-DCMAKE_PREFIX_PATH=" + prefix,
+    QStringList configure{"-S", source, "-B", m_build, "-G", ZEB_GENERATOR, "-DCMAKE_PREFIX_PATH=" + m_prefix,
                           "-DCMAKE_BUILD_TYPE=Release"};
     // The generated sources are the same on every run: a compiler cache keeps reruns short.
     const QString ccache = QStandardPaths::findExecutable(QStringLiteral("ccache"));
     if (!ccache.isEmpty())
         configure << "-DCMAKE_CXX_COMPILER_LAUNCHER=" + ccache;
     QVERIFY(run(ZEB_CMAKE, configure));
-    QVERIFY(run(ZEB_CMAKE, {"--build", build, "--parallel", QString::number(QThread::idealThreadCount())}));
+    QStringList build{"--build", m_build, "--parallel", QString::number(QThread::idealThreadCount()), "--"};
+    build << (QStringLiteral(ZEB_GENERATOR) == QLatin1String("Ninja") ? QStringList{"-k", "0"} : QStringList{"-k"});
+    // A combination that does not build shows in its row; the compiler's words are in the warning.
+    run(ZEB_CMAKE, build);
+}
 
+void tst_zebConceptGeneratorBuild::generatedProjectRuns_data()
+{
+    QTest::addColumn<int>("index");
+    const QList<combination> all = combinations();
+    for (int i = 0; i < all.size(); ++i)
+        QTest::newRow(qPrintable(all.at(i).tag)) << i;
+}
+
+void tst_zebConceptGeneratorBuild::generatedProjectRuns()
+{
+    QFETCH(int, index);
+    const combination c = combinations().at(index);
+    QVERIFY2(m_generated.contains(c.tag), "refused to generate");
+    const QString program = m_build + '/' + c.check();
+    QVERIFY2(QFileInfo::exists(program), "did not build");
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("LD_LIBRARY_PATH", prefix + "/lib");
-    for (const combination &c : combinations) {
-        QString output;
-        QVERIFY2(run(QStringLiteral("%1/check%2").arg(build).arg(c.index), {build + "/plugins"}, &output, environment),
-                 qPrintable(QStringLiteral("combination %1").arg(c.index)));
-        QCOMPARE(output.trimmed().split('\n').last(), c.plugin());
-    }
+    environment.insert("LD_LIBRARY_PATH", m_prefix + "/lib");
+    QString output;
+    QVERIFY(run(program, {m_build + "/plugins"}, &output, environment));
+    QCOMPARE(output.trimmed().split('\n').last(), c.plugin());
 }
 
 QTEST_MAIN(tst_zebConceptGeneratorBuild)
