@@ -3,11 +3,14 @@
 //   zebDeploy [--log-level N] [--no-strip] [--debug-libraries]
 //             [--qt-plugins DIR] [--toolkit-plugins DIR] [--relink-qt DIR] Bundle.app
 //
-// Exit status: 2 for a usage error, 1 when any step met an error, else 0.
+// Exit status: 2 for a usage error, 1 when the folder is no bundle or any
+// step met an error, else 0.
 
 #include "zebDeployFiles.h"
 #include "zebDeployFrameworks.h"
 #include "zebDeployPlugins.h"
+
+#include "zebDeployMessages_p.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -73,6 +76,11 @@ int main(int argc, char **argv)
             qDebug() << "ERROR:" << "no bundle at" << bundle;
         return 1;
     }
+    // A folder without its executable is no bundle, and an executable that
+    // lives elsewhere would be rewritten there: either is refused untouched.
+    const QString executable = findAppBinary(bundle);
+    if (executable.isEmpty() || !deployStaysInside(bundle, executable))
+        return 1;
 
     if (parser.isSet(relinkOption)) {
         changeQtFrameworks(bundle, parser.value(relinkOption), useDebugLibs);

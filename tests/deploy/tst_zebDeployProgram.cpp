@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct programRun
@@ -39,10 +41,13 @@ class tst_zebDeployProgram : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void usageErrors_data();
     void usageErrors();
+    void hostileBundles_data();
+    void hostileBundles();
     void deploysBundle_data();
     void deploysBundle();
     void relinksQt();
@@ -55,6 +60,11 @@ private:
     QString m_log;
     QProcessEnvironment m_env;
 };
+
+void tst_zebDeployProgram::initTestCase()
+{
+    limitFileSize();
+}
 
 void tst_zebDeployProgram::init()
 {
@@ -93,6 +103,94 @@ void tst_zebDeployProgram::usageErrors()
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.output.contains("Usage:"), qPrintable(run.output));
     QVERIFY(!QFileInfo::exists(m_log));
+}
+
+void tst_zebDeployProgram::hostileBundles_data()
+{
+    // Links made before the run, name=target below the fixture's root;
+    // "<out>" is a folder beside the bundle, "<fifo>" a FIFO beside it.
+    QTest::addColumn<QStringList>("links");
+    // The folder handed to the program, "<bundle>" by default.
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    // What must not be in the bundle afterwards, relative to it.
+    QTest::addColumn<QString>("absent");
+
+    QTest::newRow("device link in a Qt plug-in folder")
+        << QStringList{"qt/plugins/platforms/libzero.dylib=/dev/zero"} << QString() << 0
+        << "WARNING: not copying \"<root>/qt/plugins/platforms/libzero.dylib\" : not a regular file"
+        << "Contents/PlugIns/platforms/libzero.dylib";
+    QTest::newRow("device link in a framework's Resources")
+        << QStringList{"qt/lib/QtGui.framework/Resources/zero=/dev/zero"} << QString() << 0
+        << "WARNING: not copying \"<root>/qt/lib/QtGui.framework/Resources/zero\" : not a regular file"
+        << "Contents/Frameworks/QtGui.framework/Resources/zero";
+    QTest::newRow("FIFO link in a toolkit plug-in folder")
+        << QStringList{"zebplugins/data/libpipe.dylib=<fifo>"} << QString() << 0
+        << "WARNING: not copying \"<root>/zebplugins/data/libpipe.dylib\" : not a regular file"
+        << "Contents/PlugIns/libpipe.dylib";
+    QTest::newRow("Contents/Frameworks leads out")
+        << QStringList{"Foo.app/Contents/Frameworks=<out>"} << QString() << 1
+        << "ERROR: not writing \"<bundle>/Contents/Frameworks/QtWidgets.framework/Versions/5\" : a link on the way leads out of"
+        << QString();
+    QTest::newRow("Contents/Resources leads out")
+        << QStringList{"Foo.app/Contents/Resources=<out>"} << QString() << 1
+        << "ERROR: not writing \"<bundle>/Contents/Resources/qt.conf\" : a link on the way leads out of" << QString();
+    QTest::newRow("Contents/PlugIns leads out")
+        << QStringList{"Foo.app/Contents/PlugIns=<out>"} << QString() << 1
+        << "ERROR: not writing \"<bundle>/Contents/PlugIns/platforms/libqcocoa.dylib\" : a link on the way leads out of"
+        << QString();
+    QTest::newRow("executable lives outside")
+        << QStringList{"Foo.app/Contents/MacOS/Foo=<out>/Foo"} << QString() << 1
+        << "ERROR: not writing \"<bundle>/Contents/MacOS/Foo\" : a link on the way leads out of" << QString();
+    QTest::newRow("a folder that is no bundle")
+        << QStringList() << "<root>/Plain.app" << 1 << "ERROR: Could not find bundle binary for \"<root>/Plain.app\""
+        << QString();
+}
+
+void tst_zebDeployProgram::hostileBundles()
+{
+    QFETCH(QStringList, links);
+    QFETCH(QString, folder);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    QFETCH(QString, absent);
+    const QString root = m_tree->root, bundle = m_tree->bundle();
+    const QString outside = root + "/outside", fifo = root + "/fifos/pipe";
+    QVERIFY(writeText(outside + "/keep.txt", "kept"));
+    QVERIFY(writeBinary(outside + "/Foo", QString(), {m_tree->libz()}));
+    QVERIFY(QDir().mkpath(root + "/fifos"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QVERIFY(QDir().mkpath(root + "/Plain.app/Contents/MacOS"));
+    for (const QString &link : links) {
+        const QString name = root + '/' + link.section('=', 0, 0);
+        const QString target = link.section('=', 1).replace("<out>", outside).replace("<fifo>", fifo);
+        if (QFileInfo(name).isFile())
+            QVERIFY(QFile::remove(name));
+        QVERIFY2(QFile::link(target, name), qPrintable(name));
+    }
+    folder = folder.isEmpty() ? bundle : folder.replace("<root>", root);
+    message.replace("<root>", root).replace("<bundle>", bundle);
+    // Everything but the bundle (and the tools' log) must stay as it is.
+    const QMap<QString, QByteArray> before = snapshot(root, {"Foo.app", "tools.log"});
+    const QMap<QString, QByteArray> folderBefore = snapshot(folder);
+
+    const programRun run = runProgram({"--toolkit-plugins", root + "/zebplugins", folder}, m_env);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.output.contains(message), qPrintable(run.output));
+    QCOMPARE(snapshot(root, {"Foo.app", "tools.log"}), before);
+    if (folder != bundle) {
+        QCOMPARE(snapshot(folder), folderBefore);
+        return;
+    }
+    // No device or FIFO was copied or read into a file of the bundle.
+    const QMap<QString, QByteArray> after = snapshot(bundle);
+    QVERIFY(!after.values().contains("special"));
+    if (!absent.isEmpty())
+        QVERIFY2(!QFileInfo::exists(bundle + '/' + absent) && !QFileInfo(bundle + '/' + absent).isSymLink(), qPrintable(absent));
+    // Apart from what was skipped, the bundle was deployed.
+    if (exitCode == 0)
+        QVERIFY(QFileInfo(bundle + "/Contents/Resources/qt.conf").isFile());
 }
 
 void tst_zebDeployProgram::deploysBundle_data()
