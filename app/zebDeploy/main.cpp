@@ -3,8 +3,9 @@
 //   zebDeploy [--log-level N] [--no-strip] [--debug-libraries]
 //             [--qt-plugins DIR] [--toolkit-plugins DIR] [--relink-qt DIR] Bundle.app
 //
-// Exit status: 2 for a usage error, 1 when the folder is no bundle or any
-// step met an error, else 0.
+// It runs the macOS developer tools otool, install_name_tool and strip.
+// Exit status: 2 for a usage error, 1 when a tool is missing, the folder is
+// no bundle or any step met an error, else 0.
 
 #include "zebDeployFiles.h"
 #include "zebDeployFrameworks.h"
@@ -15,8 +16,23 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <cstdio>
+
+namespace {
+
+// The developer tools a run will start: both modes read and rewrite
+// references, only a deploying run that strips runs strip.
+QStringList neededTools(bool relinking)
+{
+    QStringList tools{QStringLiteral("otool"), QStringLiteral("install_name_tool")};
+    if (!relinking && runStripEnabled)
+        tools << QStringLiteral("strip");
+    return tools;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -26,7 +42,9 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Copies the Qt frameworks, Qt plug-ins and toolkit plug-ins a macOS application bundle links into the "
-        "bundle and rewrites their install names."));
+        "bundle and rewrites their install names.\n"
+        "It runs the macOS developer tools otool, install_name_tool and, unless --no-strip or --relink-qt is "
+        "given, strip; they must be on PATH."));
     parser.addHelpOption();
     const QCommandLineOption levelOption(QStringLiteral("log-level"),
                                          QStringLiteral("0 silent, 1 errors and warnings (default), 2 progress, 3 tool details."),
@@ -70,6 +88,19 @@ int main(int argc, char **argv)
     while (bundle.length() > 1 && bundle.endsWith(QLatin1Char('/')))
         bundle.chop(1);
     resetDeployErrorCount();
+
+    // Said before anything else, and before anything is written: without
+    // them a run would only half deploy the bundle.
+    bool toolsFound = true;
+    for (const QString &tool : neededTools(parser.isSet(relinkOption))) {
+        if (!QStandardPaths::findExecutable(tool).isEmpty())
+            continue;
+        toolsFound = false;
+        if (logLevel > 0)
+            std::fprintf(stderr, "zebDeploy needs %s (macOS developer tools), not found on PATH\n", qPrintable(tool));
+    }
+    if (!toolsFound)
+        return 1;
 
     if (!QFileInfo(bundle).isDir()) {
         if (logLevel > 0)

@@ -46,6 +46,9 @@ private slots:
     void cleanup();
     void usageErrors_data();
     void usageErrors();
+    void helpNamesTheTools();
+    void missingToolIsSaidFirst_data();
+    void missingToolIsSaidFirst();
     void hostileBundles_data();
     void hostileBundles();
     void deploysBundle_data();
@@ -55,6 +58,9 @@ private slots:
     void failingToolsExitWithOne();
 
 private:
+    // A folder holding the named stand-ins only (Linux has a strip of its own in /usr/bin).
+    QString toolsFolder(const QStringList &tools) const;
+
     QTemporaryDir *m_dir = nullptr;
     fixtureTree *m_tree = nullptr;
     QString m_log;
@@ -64,6 +70,16 @@ private:
 void tst_zebDeployProgram::initTestCase()
 {
     limitFileSize();
+}
+
+QString tst_zebDeployProgram::toolsFolder(const QStringList &tools) const
+{
+    const QString folder = m_dir->filePath("tools");
+    QDir().mkpath(folder);
+    for (const QString &tool : tools)
+        if (!QFile::link(QStringLiteral(ZEB_DEPLOY_STANDINS "/standin.py"), folder + '/' + tool))
+            return QString();
+    return folder;
 }
 
 void tst_zebDeployProgram::init()
@@ -103,6 +119,62 @@ void tst_zebDeployProgram::usageErrors()
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.output.contains("Usage:"), qPrintable(run.output));
     QVERIFY(!QFileInfo::exists(m_log));
+}
+
+void tst_zebDeployProgram::helpNamesTheTools()
+{
+    const programRun run = runProgram({"--help"}, m_env);
+    QCOMPARE(run.exitCode, 0);
+    for (const char *tool : {"otool", "install_name_tool", "strip"})
+        QVERIFY2(run.output.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(tool))), qPrintable(run.output));
+    QVERIFY(!QFileInfo::exists(m_log));
+}
+
+void tst_zebDeployProgram::missingToolIsSaidFirst_data()
+{
+    QTest::addColumn<QStringList>("tools");
+    QTest::addColumn<QStringList>("options");
+    // The tool said missing; none when the run goes ahead.
+    QTest::addColumn<QString>("missing");
+    const QStringList all{"otool", "install_name_tool", "strip"};
+    QTest::newRow("no otool") << QStringList{"install_name_tool", "strip"} << QStringList() << "otool";
+    QTest::newRow("no install_name_tool") << QStringList{"otool", "strip"} << QStringList() << "install_name_tool";
+    QTest::newRow("no strip") << QStringList{"otool", "install_name_tool"} << QStringList() << "strip";
+    QTest::newRow("no otool, progress asked")
+        << QStringList{"install_name_tool", "strip"} << QStringList{"--log-level", "3"} << "otool";
+    QTest::newRow("no otool to relink") << QStringList{"install_name_tool"} << QStringList{"--relink-qt", "/usr/local/qt"}
+                                         << "otool";
+    QTest::newRow("no strip, none asked") << QStringList{"otool", "install_name_tool"} << QStringList{"--no-strip"}
+                                           << QString();
+    QTest::newRow("no strip to relink") << QStringList{"otool", "install_name_tool"}
+                                         << QStringList{"--relink-qt", "/usr/local/qt"} << QString();
+}
+
+void tst_zebDeployProgram::missingToolIsSaidFirst()
+{
+    QFETCH(QStringList, tools);
+    QFETCH(QStringList, options);
+    QFETCH(QString, missing);
+    QVERIFY(writeBinary(m_tree->executable(), QString(), {m_tree->libz()}));
+    const QString folder = toolsFolder(tools);
+    QVERIFY(!folder.isEmpty());
+    QProcessEnvironment env = m_env;
+    env.insert("PATH", folder);
+    const QMap<QString, QByteArray> before = snapshot(m_tree->bundle());
+
+    const programRun run = runProgram(options + QStringList{m_tree->bundle()}, env);
+    if (missing.isEmpty()) {
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(!run.output.contains("ERROR:"), qPrintable(run.output));
+        QVERIFY(QFileInfo::exists(m_log));
+        return;
+    }
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.output.section('\n', 0, 0), "zebDeploy needs " + missing + " (macOS developer tools), not found on PATH");
+    QCOMPARE(run.output.trimmed().count('\n'), 0);
+    // Refused before anything ran or was written.
+    QVERIFY(!QFileInfo::exists(m_log));
+    QCOMPARE(snapshot(m_tree->bundle()), before);
 }
 
 void tst_zebDeployProgram::hostileBundles_data()
@@ -251,9 +323,10 @@ void tst_zebDeployProgram::failingToolsExitWithOne_data()
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("level");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no install_name_tool") << "missing" << "1" << "ERROR: could not run \"install_name_tool\"";
+    QTest::newRow("install_name_tool cannot start") << "cannot start" << "1" << "ERROR: could not run \"install_name_tool\"";
     QTest::newRow("install_name_tool hangs") << "hang" << "1" << "ERROR: \"install_name_tool\" did not finish within";
-    QTest::newRow("silent, still exit 1") << "missing" << "0" << "";
+    QTest::newRow("silent, still exit 1") << "cannot start" << "0" << "";
+    QTest::newRow("silent about a missing tool") << "missing" << "0" << "";
     QTest::newRow("no bundle") << "no bundle" << "1" << "ERROR: no bundle at";
 }
 
@@ -265,11 +338,15 @@ void tst_zebDeployProgram::failingToolsExitWithOne()
     // A bundle that links one plain library keeps the number of tool runs small.
     QVERIFY(writeBinary(m_tree->executable(), QString(), {m_tree->libz()}));
     QProcessEnvironment env = m_env;
-    if (fault == "missing") {
-        const QString tools = m_dir->filePath("tools");
-        QDir().mkpath(tools);
-        for (const char *tool : {"otool", "strip"})
-            QVERIFY(QFile::link(QStringLiteral(ZEB_DEPLOY_STANDINS "/standin.py"), tools + '/' + tool));
+    if (fault == "missing" || fault == "cannot start") {
+        const QString tools = toolsFolder({"otool", "strip"});
+        QVERIFY(!tools.isEmpty());
+        // On PATH and executable, but its interpreter is not there.
+        if (fault == "cannot start") {
+            const QString tool = tools + "/install_name_tool";
+            QVERIFY(writeText(tool, "#!/nonexistent/interpreter\n"));
+            QVERIFY(QFile::setPermissions(tool, QFile::permissions(tool) | QFile::ExeOwner));
+        }
         env.insert("PATH", tools);
     } else if (fault == "hang") {
         env.insert("ZEB_DEPLOY_TOOL_TIMEOUT_MS", "3000");
