@@ -32,6 +32,17 @@ QStringList neededTools(bool relinking)
     return tools;
 }
 
+// An option that takes a value must not swallow the next option as a file name.
+QString swallowedOption(const QCommandLineParser &parser, const QList<QCommandLineOption> &options)
+{
+    for (const QCommandLineOption &option : options) {
+        if (parser.isSet(option) && parser.value(option).startsWith(QLatin1Char('-')))
+            return QStringLiteral("--%1 takes %2, not the option \"%3\" (write ./%3 for a folder of that name)")
+                .arg(option.names().first(), option.valueName(), parser.value(option));
+    }
+    return QString();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -74,10 +85,12 @@ int main(int argc, char **argv)
     bool levelOk = false;
     const int level = parser.value(levelOption).toInt(&levelOk);
     const QStringList bundles = parser.positionalArguments();
-    if (!levelOk || level < 0 || level > 3 || bundles.count() != 1) {
-        std::fprintf(stderr, "zebDeploy: %s\n%s",
-                     bundles.count() != 1 ? "exactly one bundle is expected" : "--log-level takes 0, 1, 2 or 3",
-                     qPrintable(parser.helpText()));
+    const QString swallowed = swallowedOption(parser, {qtPluginsOption, zebPluginsOption, relinkOption});
+    if (!levelOk || level < 0 || level > 3 || bundles.count() != 1 || !swallowed.isEmpty()) {
+        const QString problem = !swallowed.isEmpty() ? swallowed
+            : bundles.count() != 1                   ? QStringLiteral("exactly one bundle is expected")
+                                                     : QStringLiteral("--log-level takes 0, 1, 2 or 3");
+        std::fprintf(stderr, "zebDeploy: %s\n%s", qPrintable(problem), qPrintable(parser.helpText()));
         return 2;
     }
 

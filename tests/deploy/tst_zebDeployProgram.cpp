@@ -110,6 +110,9 @@ void tst_zebDeployProgram::usageErrors_data()
     QTest::newRow("level out of range") << QStringList{"--log-level", "4", "Foo.app"};
     QTest::newRow("unknown option") << QStringList{"--deploy-everything", "Foo.app"};
     QTest::newRow("option without its value") << QStringList{"Foo.app", "--qt-plugins"};
+    QTest::newRow("option taken for a folder") << QStringList{"--qt-plugins", "--no-strip", "Foo.app"};
+    QTest::newRow("option taken for the plug-in folder") << QStringList{"--toolkit-plugins", "--debug-libraries", "Foo.app"};
+    QTest::newRow("option taken for the Qt to relink") << QStringList{"--relink-qt", "--no-strip", "Foo.app"};
 }
 
 void tst_zebDeployProgram::usageErrors()
@@ -117,6 +120,8 @@ void tst_zebDeployProgram::usageErrors()
     QFETCH(QStringList, arguments);
     const programRun run = runProgram(arguments, m_env);
     QCOMPARE(run.exitCode, 2);
+    // One line that says what is wrong, then the usage.
+    QVERIFY2(run.output.startsWith("zebDeploy: "), qPrintable(run.output));
     QVERIFY2(run.output.contains("Usage:"), qPrintable(run.output));
     QVERIFY(!QFileInfo::exists(m_log));
 }
