@@ -3,17 +3,47 @@
 //   zebDeploy [--log-level N] [--no-strip] [--debug-libraries]
 //             [--qt-plugins DIR] [--toolkit-plugins DIR] [--relink-qt DIR] Bundle.app
 //
-// Exit status: 2 for a usage error, 1 when any step met an error, else 0.
+// It runs the macOS developer tools otool, install_name_tool and strip.
+// Exit status: 2 for a usage error, 1 when a tool is missing, the folder is
+// no bundle or any step met an error, else 0.
 
 #include "zebDeployFiles.h"
 #include "zebDeployFrameworks.h"
 #include "zebDeployPlugins.h"
 
+#include "zebDeployMessages_p.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <cstdio>
+
+namespace {
+
+// The developer tools a run will start: both modes read and rewrite
+// references, only a deploying run that strips runs strip.
+QStringList neededTools(bool relinking)
+{
+    QStringList tools{QStringLiteral("otool"), QStringLiteral("install_name_tool")};
+    if (!relinking && runStripEnabled)
+        tools << QStringLiteral("strip");
+    return tools;
+}
+
+// An option that takes a value must not swallow the next option as a file name.
+QString swallowedOption(const QCommandLineParser &parser, const QList<QCommandLineOption> &options)
+{
+    for (const QCommandLineOption &option : options) {
+        if (parser.isSet(option) && parser.value(option).startsWith(QLatin1Char('-')))
+            return QStringLiteral("--%1 takes %2, not the option \"%3\" (write ./%3 for a folder of that name)")
+                .arg(option.names().first(), option.valueName(), parser.value(option));
+    }
+    return QString();
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -23,7 +53,9 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Copies the Qt frameworks, Qt plug-ins and toolkit plug-ins a macOS application bundle links into the "
-        "bundle and rewrites their install names."));
+        "bundle and rewrites their install names.\n"
+        "It runs the macOS developer tools otool, install_name_tool and, unless --no-strip or --relink-qt is "
+        "given, strip; they must be on PATH."));
     parser.addHelpOption();
     const QCommandLineOption levelOption(QStringLiteral("log-level"),
                                          QStringLiteral("0 silent, 1 errors and warnings (default), 2 progress, 3 tool details."),
@@ -53,10 +85,12 @@ int main(int argc, char **argv)
     bool levelOk = false;
     const int level = parser.value(levelOption).toInt(&levelOk);
     const QStringList bundles = parser.positionalArguments();
-    if (!levelOk || level < 0 || level > 3 || bundles.count() != 1) {
-        std::fprintf(stderr, "zebDeploy: %s\n%s",
-                     bundles.count() != 1 ? "exactly one bundle is expected" : "--log-level takes 0, 1, 2 or 3",
-                     qPrintable(parser.helpText()));
+    const QString swallowed = swallowedOption(parser, {qtPluginsOption, zebPluginsOption, relinkOption});
+    if (!levelOk || level < 0 || level > 3 || bundles.count() != 1 || !swallowed.isEmpty()) {
+        const QString problem = !swallowed.isEmpty() ? swallowed
+            : bundles.count() != 1                   ? QStringLiteral("exactly one bundle is expected")
+                                                     : QStringLiteral("--log-level takes 0, 1, 2 or 3");
+        std::fprintf(stderr, "zebDeploy: %s\n%s", qPrintable(problem), qPrintable(parser.helpText()));
         return 2;
     }
 
@@ -68,11 +102,29 @@ int main(int argc, char **argv)
         bundle.chop(1);
     resetDeployErrorCount();
 
+    // Said before anything else, and before anything is written: without
+    // them a run would only half deploy the bundle.
+    bool toolsFound = true;
+    for (const QString &tool : neededTools(parser.isSet(relinkOption))) {
+        if (!QStandardPaths::findExecutable(tool).isEmpty())
+            continue;
+        toolsFound = false;
+        if (logLevel > 0)
+            std::fprintf(stderr, "zebDeploy needs %s (macOS developer tools), not found on PATH\n", qPrintable(tool));
+    }
+    if (!toolsFound)
+        return 1;
+
     if (!QFileInfo(bundle).isDir()) {
         if (logLevel > 0)
             qDebug() << "ERROR:" << "no bundle at" << bundle;
         return 1;
     }
+    // A folder without its executable is no bundle, and an executable that
+    // lives elsewhere would be rewritten there: either is refused untouched.
+    const QString executable = findAppBinary(bundle);
+    if (executable.isEmpty() || !deployStaysInside(bundle, executable))
+        return 1;
 
     if (parser.isSet(relinkOption)) {
         changeQtFrameworks(bundle, parser.value(relinkOption), useDebugLibs);

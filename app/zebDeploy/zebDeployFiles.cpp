@@ -14,6 +14,10 @@ namespace {
 // copy that fails half-way is removed again.
 bool copyFile(const QString &from, const QString &to)
 {
+    // Reading a device never ends and opening a FIFO blocks: only regular
+    // files are copied.
+    if (!QFileInfo(from).isFile())
+        return false;
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly))
         return false;
@@ -57,20 +61,29 @@ bool copyFilePrintStatus(const QString &from, const QString &to)
 
 namespace {
 
-void copyTree(const QString &sourcePath, const QString &destinationPath, DeployWalk &walk)
+// destinationRoot keeps the copy to its destination: a folder there that
+// already is a link out of it is not written through.
+void copyTree(const QString &sourcePath, const QString &destinationPath, const QString &destinationRoot, DeployWalk &walk)
 {
     QDir().mkpath(destinationPath);
     const QDir source(sourcePath);
-    const QStringList files = source.entryList(QStringList() << QStringLiteral("*"), QDir::Files | QDir::NoDotAndDotDot);
-    for (const QString &file : files)
-        copyFilePrintStatus(sourcePath + QLatin1Char('/') + file, destinationPath + QLatin1Char('/') + file);
+    // System entries too, so that devices and FIFOs are named when passed over.
+    const QStringList files =
+        source.entryList(QStringList() << QStringLiteral("*"), QDir::Files | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &file : files) {
+        const QString path = sourcePath + QLatin1Char('/') + file;
+        if (walk.mayCopy(path))
+            copyFilePrintStatus(path, destinationPath + QLatin1Char('/') + file);
+    }
 
     const QStringList subdirs = source.entryList(QStringList() << QStringLiteral("*"), QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &dir : subdirs) {
         const QString path = sourcePath + QLatin1Char('/') + dir;
+        const QString destination = destinationPath + QLatin1Char('/') + dir;
         if (!walk.enter(path))
             continue;
-        copyTree(path, destinationPath + QLatin1Char('/') + dir, walk);
+        if (deployStaysInside(destinationRoot, destination))
+            copyTree(path, destination, destinationRoot, walk);
         walk.leave();
     }
 }
@@ -86,7 +99,7 @@ void recursiveCopy(const QString &sourcePath, const QString &destinationPath)
     DeployWalk walk(sourcePath);
     // A destination inside the source would otherwise be copied into itself without end.
     walk.avoid(destinationPath);
-    copyTree(sourcePath, destinationPath, walk);
+    copyTree(sourcePath, destinationPath, destinationPath, walk);
 }
 
 QString findAppBinary(const QString &appBundlePath)

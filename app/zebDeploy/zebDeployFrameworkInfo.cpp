@@ -64,6 +64,40 @@ ToolRun runDeployTool(const QString &program, const QStringList &arguments)
     return run;
 }
 
+namespace {
+
+bool below(const QString &canonicalRoot, const QString &canonical)
+{
+    return !canonicalRoot.isEmpty() && !canonical.isEmpty()
+        && (canonical == canonicalRoot || canonical.startsWith(canonicalRoot + QLatin1Char('/')));
+}
+
+} // namespace
+
+bool deployResolvesInside(const QString &root, const QString &path)
+{
+    // The deepest part of the path that is there decides where the rest is
+    // made; a link to nowhere stops the search and resolves to nothing.
+    QString existing = path;
+    QFileInfo info(existing);
+    while (!info.exists() && !info.isSymLink()) {
+        const int slash = existing.lastIndexOf(QLatin1Char('/'));
+        existing = slash > 0 ? existing.left(slash) : slash == 0 ? QStringLiteral("/") : QStringLiteral(".");
+        info = QFileInfo(existing);
+        if (slash <= 0)
+            break;
+    }
+    return below(QFileInfo(root).canonicalFilePath(), info.canonicalFilePath());
+}
+
+bool deployStaysInside(const QString &root, const QString &path)
+{
+    if (deployResolvesInside(root, path))
+        return true;
+    LogError() << "not writing" << path << ": a link on the way leads out of" << root;
+    return false;
+}
+
 DeployWalk::DeployWalk(const QString &root)
     : m_root(QFileInfo(root).canonicalFilePath())
 {
@@ -73,7 +107,10 @@ DeployWalk::DeployWalk(const QString &root)
 
 bool DeployWalk::enter(const QString &directory)
 {
-    const QString canonical = QFileInfo(directory).canonicalFilePath();
+    const QFileInfo info(directory);
+    if (!info.isDir())
+        return false;
+    const QString canonical = info.canonicalFilePath();
     const bool ancestorOfRoot = !m_root.isEmpty()
         && (canonical == m_root || canonical == QLatin1String("/") || m_root.startsWith(canonical + QLatin1Char('/')));
     bool avoided = false;
@@ -83,7 +120,30 @@ bool DeployWalk::enter(const QString &directory)
         LogError() << "not entering" << directory << ": it leads back to" << canonical;
         return false;
     }
+    if (!below(m_root, canonical)) {
+        LogWarning() << "not entering" << directory << ": the link leads out of" << m_root;
+        return false;
+    }
     m_stack.append(canonical);
+    return true;
+}
+
+bool DeployWalk::mayCopy(const QString &entry) const
+{
+    const QFileInfo info(entry);
+    if (info.isSymLink() && !info.exists()) {
+        LogWarning() << "not copying" << entry << ": the link leads nowhere";
+        return false;
+    }
+    // A folder is not copied as a file either; the copy itself reports it.
+    if (!info.isFile() && !info.isDir()) {
+        LogWarning() << "not copying" << entry << ": not a regular file";
+        return false;
+    }
+    if (info.isSymLink() && !below(m_root, info.canonicalFilePath())) {
+        LogWarning() << "not copying" << entry << ": the link leads out of" << m_root;
+        return false;
+    }
     return true;
 }
 

@@ -39,6 +39,13 @@ QString deployedFilePath(const FrameworkInfo &framework, const QString &bundlePa
     return bundlePath + QLatin1Char('/') + framework.deployedDirectory + QLatin1Char('/') + framework.binaryName;
 }
 
+// A copy reached through a link out of the bundle is not the bundle's own:
+// pointing a reference at it would tie the bundle to that outside folder.
+bool heldByBundle(const QString &bundlePath, const QString &path)
+{
+    return QFileInfo::exists(path) && deployResolvesInside(bundlePath, path);
+}
+
 // A reference waiting for its target to arrive in the bundle.
 struct PendingReference
 {
@@ -78,7 +85,7 @@ DeploymentInfo deployQtFrameworks(QList<FrameworkInfo> frameworks, const QString
         const QString deployedPath = deployedFilePath(framework, bundlePath);
         const QString deployedBinaryPath = copyFramework(framework, bundlePath);
 
-        if (QFileInfo::exists(deployedPath)) {
+        if (heldByBundle(bundlePath, deployedPath)) {
             changeInstallName(framework.installName, framework.deployedInstallName, binaryPath);
             for (int i = 0; i < pending.count();) {
                 const PendingReference &reference = pending.at(i);
@@ -99,7 +106,7 @@ DeploymentInfo deployQtFrameworks(QList<FrameworkInfo> frameworks, const QString
         const QList<FrameworkInfo> dependencies = getQtFrameworks(deployedBinaryPath, useDebugLibs);
         for (const FrameworkInfo &dependency : dependencies) {
             const QString dependencyPath = deployedFilePath(dependency, bundlePath);
-            if (QFileInfo::exists(dependencyPath))
+            if (heldByBundle(bundlePath, dependencyPath))
                 changeInstallName(dependency.installName, dependency.deployedInstallName, deployedBinaryPath);
             else
                 pending.append({dependencyPath, dependency.installName, dependency.deployedInstallName, deployedBinaryPath});
@@ -121,6 +128,8 @@ QString copyFramework(const FrameworkInfo &framework, const QString &path)
         LogError() << "no file at" << from;
         return QString();
     }
+    if (!deployStaysInside(path, toDir))
+        return QString();
     if (!QDir().mkpath(toDir)) {
         LogError() << "could not create destination directory" << to;
         return QString();
@@ -129,8 +138,10 @@ QString copyFramework(const FrameworkInfo &framework, const QString &path)
         return QString();
 
     const bool copied = copyFilePrintStatus(from, to);
-    recursiveCopy(framework.frameworkPath + QStringLiteral("/Resources"),
-                  path + QStringLiteral("/Contents/Frameworks/") + framework.frameworkName + QStringLiteral("/Resources"));
+    const QString resources =
+        path + QStringLiteral("/Contents/Frameworks/") + framework.frameworkName + QStringLiteral("/Resources");
+    if (deployStaysInside(path, resources))
+        recursiveCopy(framework.frameworkPath + QStringLiteral("/Resources"), resources);
     return copied ? to : QString();
 }
 

@@ -41,14 +41,29 @@ struct ToolRun
 // its output is dropped: a partial listing must not pass for a whole one.
 ToolRun runDeployTool(const QString &program, const QStringList &arguments);
 
-// The directories a walk is inside, to stop at links that lead back into it.
+// True when path, once its missing folders are made, lies below root (a
+// bundle, or the destination of a copy): nothing on the way is a link that
+// leads out of it, and nothing is a link to nowhere, whose target a write
+// would create. The reporting form says which path it refuses.
+bool deployResolvesInside(const QString &root, const QString &path);
+bool deployStaysInside(const QString &root, const QString &path);
+
+// The directories a walk is inside, to stop at links that lead back into it
+// and to keep it to what lies below its root.
 class DeployWalk
 {
 public:
     explicit DeployWalk(const QString &root);
     // True when the directory may be entered; reports a link that leads
-    // back to the walk, the root or one of the root's ancestors.
+    // back to the walk, the root or one of the root's ancestors, and warns
+    // about one that leads out of the root. Links to what is no directory
+    // are passed over silently: they are listed (and warned about) as files.
     bool enter(const QString &directory);
+    // True when an entry found on the walk may be copied. A device, FIFO or
+    // socket would be read without end or block the copy, and a link out of
+    // the root would pull in files nobody asked for: both are passed over
+    // with a warning.
+    bool mayCopy(const QString &entry) const;
     void leave();
     // Keeps the walk out of a directory it writes into (a destination inside its source).
     void avoid(const QString &directory);

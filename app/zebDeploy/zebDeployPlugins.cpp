@@ -19,15 +19,23 @@ void deployPlugins(const QString &appBundlePath, DeploymentInfo deploymentInfo, 
 namespace {
 
 // Copies one plug-in into its destination folder and strips the copy; false
-// when nothing was copied (it is already there, or the copy failed).
-bool copyPlugin(const QString &sourcePath, const QString &destinationFolder, const QString &destinationPath)
+// when nothing was copied (it is already there, the copy failed, or the
+// destination lies through a link out of the bundle).
+bool copyPlugin(const QString &appBundlePath, const QString &sourcePath, const QString &destinationFolder,
+                const QString &destinationPath)
 {
+    if (!deployStaysInside(appBundlePath, destinationPath))
+        return false;
     QDir().mkpath(destinationFolder);
     if (!copyFilePrintStatus(sourcePath, destinationPath))
         return false;
     runStrip(destinationPath);
     return true;
 }
+
+// The entries a plug-in folder is listed with: system entries too, so that
+// devices and FIFOs named like plug-ins are named when passed over.
+const QDir::Filters pluginEntries = QDir::AllEntries | QDir::System;
 
 bool deployed(const DeploymentInfo &info, const char *framework)
 {
@@ -62,14 +70,16 @@ void deployPluginDirectory(const ApplicationBundleInfo &appBundleInfo, const QSt
 {
     LogNormal() << "Deploying plugins from" << pluginSourcePath;
     const QDir source(pluginSourcePath);
-    const QStringList plugins = source.entryList(QStringList() << QStringLiteral("*.dylib"));
+    const QStringList plugins = source.entryList(QStringList() << QStringLiteral("*.dylib"), pluginEntries);
     for (const QString &pluginName : plugins) {
         if (pluginSourcePath.contains(deploymentInfo.pluginPath)
             && excluded(pluginSourcePath, pluginName, deploymentInfo, useDebugLibs))
             continue;
 
+        const QString sourcePath = pluginSourcePath + QLatin1Char('/') + pluginName;
         const QString destinationPath = pluginDestinationPath + QLatin1Char('/') + pluginName;
-        if (!copyPlugin(pluginSourcePath + QLatin1Char('/') + pluginName, pluginDestinationPath, destinationPath))
+        if (!walk.mayCopy(sourcePath)
+            || !copyPlugin(appBundleInfo.path, sourcePath, pluginDestinationPath, destinationPath))
             continue;
         if (pluginName.contains(QLatin1String("libphonon_qt7")))
             changeInstallName(QStringLiteral("/System/Library/Frameworks/CoreVideo.framework/Versions/A/CoreVideo"),
@@ -112,6 +122,8 @@ void createQtConf(const QString &appBundlePath)
     const QString filePath = appBundlePath + QStringLiteral("/Contents/Resources/");
     const QString fileName = filePath + QStringLiteral("qt.conf");
 
+    if (!deployStaysInside(appBundlePath, fileName))
+        return;
     QDir().mkpath(filePath);
 
     QFile qtconf(fileName);
@@ -147,10 +159,11 @@ void deployZebPluginDirectory(const QString &appBundlePath, const DeploymentInfo
 {
     const QString pluginDestinationPath = appBundlePath + QLatin1Char('/') + QStringLiteral("Contents/PlugIns");
     const QDir source(pluginSourcePath);
-    const QStringList plugins = source.entryList(QStringList() << QStringLiteral("*.dylib"));
+    const QStringList plugins = source.entryList(QStringList() << QStringLiteral("*.dylib"), pluginEntries);
     for (const QString &pluginName : plugins) {
+        const QString sourcePath = pluginSourcePath + QLatin1Char('/') + pluginName;
         const QString destinationPath = pluginDestinationPath + QLatin1Char('/') + pluginName;
-        if (!copyPlugin(pluginSourcePath + QLatin1Char('/') + pluginName, pluginDestinationPath, destinationPath))
+        if (!walk.mayCopy(sourcePath) || !copyPlugin(appBundlePath, sourcePath, pluginDestinationPath, destinationPath))
             continue;
         const QList<FrameworkInfo> frameworks = getQtFrameworks(destinationPath, false);
         deployQtFrameworks(frameworks, appBundlePath, destinationPath, false);

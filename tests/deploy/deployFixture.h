@@ -12,8 +12,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QStringList>
 #include <QtGlobal>
+
+#include <csignal>
+#include <sys/resource.h>
 
 // Collects the tool's messages while it lives; the parser's trace lines,
 // which the tool always prints, are left out.
@@ -116,6 +120,49 @@ inline QStringList toolCalls(const QString &logFile, const QString &root)
         calls << words.join(QLatin1Char(' ')).replace(root, QStringLiteral("<T>"));
     }
     return calls;
+}
+
+// A copy that follows a link to a device would fill the disk. Under this
+// limit, which child processes inherit, such a write fails instead and the
+// run goes on, so the test sees the copy rather than the machine running out.
+inline void limitFileSize()
+{
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0) {
+        const rlim_t bytes = rlim_t(64) << 20;
+        if (limit.rlim_max == RLIM_INFINITY || limit.rlim_max > bytes)
+            limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+// Everything below root, links not followed and nothing but regular files
+// read: relative path -> contents, "-> target" for a link, "folder" or
+// "special" (a device, FIFO or socket). Paths below one of skipped are left out.
+inline QMap<QString, QByteArray> snapshot(const QString &root, const QStringList &skipped = QStringList())
+{
+    QMap<QString, QByteArray> entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = QDir(root).relativeFilePath(path);
+        bool skip = false;
+        for (const QString &prefix : skipped)
+            skip = skip || relative == prefix || relative.startsWith(prefix + QLatin1Char('/'));
+        if (skip)
+            continue;
+        const QFileInfo info = it.fileInfo();
+        if (info.isSymLink())
+            entries.insert(relative, "-> " + QFile::encodeName(info.symLinkTarget()));
+        else if (info.isDir())
+            entries.insert(relative, "folder");
+        else if (info.isFile())
+            entries.insert(relative, contentsOf(path));
+        else
+            entries.insert(relative, "special");
+    }
+    return entries;
 }
 
 // Restores the tool's globals after a test changed them.

@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <cerrno>
+#include <sys/stat.h>
 
 namespace {
 
@@ -32,12 +33,15 @@ class tst_zebDeployFiles : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void copyFileNeverOverwrites();
     void copyFileKeepsContentsAndMode_data();
     void copyFileKeepsContentsAndMode();
     void recursiveCopy_data();
     void recursiveCopy();
     void recursiveCopyFilesBeforeFolders();
+    void recursiveCopyOnlyWhatStaysInside_data();
+    void recursiveCopyOnlyWhatStaysInside();
     void findAppBinary_data();
     void findAppBinary();
     void toolCommands();
@@ -49,6 +53,11 @@ private slots:
     void hangingToolIsKilled_data();
     void hangingToolIsKilled();
 };
+
+void tst_zebDeployFiles::initTestCase()
+{
+    limitFileSize();
+}
 
 void tst_zebDeployFiles::copyFileNeverOverwrites()
 {
@@ -177,6 +186,93 @@ void tst_zebDeployFiles::recursiveCopyFilesBeforeFolders()
         order << line.section(source + '/', 1).chopped(1);
     // By name ignoring case, files before the folders of each level.
     QCOMPARE(order, QStringList({"c.txt", "Z.txt", "a/y", "a/b/z", "B/x"}));
+}
+
+void tst_zebDeployFiles::recursiveCopyOnlyWhatStaysInside_data()
+{
+    // name=target below the source; "<out>" stands for a folder beside the
+    // source, which holds secret.txt and the FIFO pipe.
+    QTest::addColumn<QStringList>("links");
+    QTest::addColumn<QStringList>("fifos");
+    // The same below the destination, made before the copy.
+    QTest::addColumn<QStringList>("destinationLinks");
+    // Copied beside a.txt and sub/b.txt.
+    QTest::addColumn<QStringList>("copied");
+    // Entries of the source passed over with a warning, in the order met.
+    QTest::addColumn<QStringList>("skipped");
+    // An entry of the destination not written through, reported as an error.
+    QTest::addColumn<QString>("refused");
+
+    const QStringList none;
+    QTest::newRow("link to a device") << QStringList{"sub/zero=/dev/zero"} << none << none << none
+                                      << QStringList{"sub/zero"} << QString();
+    QTest::newRow("FIFO") << none << QStringList{"sub/pipe"} << none << none << QStringList{"sub/pipe"} << QString();
+    QTest::newRow("link to a FIFO") << QStringList{"pipe=<out>/pipe"} << none << none << none << QStringList{"pipe"}
+                                    << QString();
+    QTest::newRow("link to nowhere") << QStringList{"gone=<out>/none"} << none << none << none << QStringList{"gone"}
+                                     << QString();
+    QTest::newRow("link to a file outside") << QStringList{"sub/secret.txt=<out>/secret.txt"} << none << none << none
+                                            << QStringList{"sub/secret.txt"} << QString();
+    QTest::newRow("link to a folder outside")
+        << QStringList{"elsewhere=<out>"} << none << none << none << QStringList{"elsewhere"} << QString();
+    QTest::newRow("links inside the source are copied")
+        << QStringList{"sub/Sub.framework/Versions/Current=A", "sub/Sub.framework/Sub=Versions/Current/Sub"} << none
+        << none
+        << QStringList{"sub/Sub.framework/Sub", "sub/Sub.framework/Versions/Current/Sub"}
+        << none << QString();
+    QTest::newRow("destination folder leads out") << none << none << QStringList{"sub=<out>"} << none << none << "sub";
+}
+
+void tst_zebDeployFiles::recursiveCopyOnlyWhatStaysInside()
+{
+    QFETCH(QStringList, links);
+    QFETCH(QStringList, fifos);
+    QFETCH(QStringList, destinationLinks);
+    QFETCH(QStringList, copied);
+    QFETCH(QStringList, skipped);
+    QFETCH(QString, refused);
+    globalsGuard guard;
+    logLevel = 1;
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("source")), destination = dir.filePath(QStringLiteral("copy"));
+    const QString outside = dir.filePath(QStringLiteral("outside"));
+    QVERIFY(writeText(source + "/a.txt", "a") && writeText(source + "/sub/b.txt", "b"));
+    QVERIFY(writeText(source + "/sub/Sub.framework/Versions/A/Sub", "binary"));
+    QVERIFY(writeText(outside + "/secret.txt", "secret"));
+    QCOMPARE(::mkfifo(QFile::encodeName(outside + "/pipe").constData(), 0600), 0);
+    for (const QString &fifo : fifos)
+        QCOMPARE(::mkfifo(QFile::encodeName(source + '/' + fifo).constData(), 0600), 0);
+    QDir().mkpath(destination);
+    for (const QString &link : links + destinationLinks) {
+        const QString root = links.contains(link) ? source : destination;
+        const QString name = link.section('=', 0, 0), target = link.section('=', 1).replace("<out>", outside);
+        QVERIFY(QFile::link(target, root + '/' + name));
+    }
+    const QMap<QString, QByteArray> outsideBefore = snapshot(outside);
+
+    messageCapture capture;
+    ::recursiveCopy(source, destination);
+
+    QStringList expected = QStringList{"a.txt"} + copied;
+    if (refused.isEmpty())
+        expected << "sub/b.txt" << "sub/Sub.framework/Versions/A/Sub";
+    expected.sort();
+    QCOMPARE(filesBelow(destination), expected);
+    QCOMPARE(snapshot(outside), outsideBefore);
+    // Neither a device nor a FIFO is recreated or read into a file.
+    const QMap<QString, QByteArray> copy = snapshot(destination, QStringList() << refused);
+    QVERIFY(!copy.values().contains("special"));
+    for (const QString &entry : skipped)
+        QVERIFY2(!copy.contains(entry), qPrintable(entry));
+
+    const QStringList warnings = capture.matching(QStringLiteral("WARNING:"));
+    QCOMPARE(warnings.count(), skipped.count());
+    for (int i = 0; i < skipped.count(); ++i)
+        QVERIFY2(warnings.at(i).contains('"' + source + '/' + skipped.at(i) + '"'), qPrintable(warnings.at(i)));
+    const QStringList errors = capture.matching(QStringLiteral("ERROR:"));
+    QCOMPARE(errors.count(), refused.isEmpty() ? 0 : 1);
+    if (!refused.isEmpty())
+        QVERIFY2(errors.first().contains('"' + destination + '/' + refused + '"'), qPrintable(errors.first()));
 }
 
 void tst_zebDeployFiles::findAppBinary_data()

@@ -200,6 +200,9 @@ void tst_zebDeployPlugins::qtConf_data()
                        "WARNING: please make sure qt.conf contains the following lines:", "WARNING: [Paths]",
                        "WARNING:   Plugins = PlugIns"};
     QTest::newRow("cannot be created") << "blocked" << QStringList{"ERROR: could not create"};
+    QTest::newRow("a link to nowhere outside the bundle")
+        << "dangling"
+        << QStringList{"ERROR: not writing \"<B>/Contents/Resources/qt.conf\" : a link on the way leads out of \"<B>\""};
 }
 
 void tst_zebDeployPlugins::qtConf()
@@ -212,11 +215,23 @@ void tst_zebDeployPlugins::qtConf()
         QVERIFY(writeText(conf, "[Paths]\nPlugins = Elsewhere\n"));
     if (state == "blocked") // a file where the folder should be: root may write anywhere else
         QVERIFY(writeText(m_tree->bundle() + "/Contents/Resources", "not a folder"));
+    // Writing through the link would make the file outside the bundle.
+    const QString outside = m_tree->root + "/outside/qt.conf";
+    if (state == "dangling") {
+        QVERIFY(QDir().mkpath(m_tree->root + "/outside") && QDir().mkpath(m_tree->bundle() + "/Contents/Resources"));
+        QVERIFY(QFile::link(outside, conf));
+    }
     messageCapture capture;
     createQtConf(m_tree->bundle());
     QStringList got = capture.lines();
     for (QString &line : got)
         line.replace(m_tree->bundle(), "<B>");
+    if (state == "dangling") {
+        QCOMPARE(got, lines);
+        QVERIFY(!QFileInfo::exists(outside));
+        QCOMPARE(QFileInfo(conf).symLinkTarget(), outside);
+        return;
+    }
     if (state == "blocked") {
         QCOMPARE(got.count(), 1);
         QVERIFY2(got.first().startsWith(lines.first()), qPrintable(got.first()));

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct programRun
@@ -39,10 +41,16 @@ class tst_zebDeployProgram : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void usageErrors_data();
     void usageErrors();
+    void helpNamesTheTools();
+    void missingToolIsSaidFirst_data();
+    void missingToolIsSaidFirst();
+    void hostileBundles_data();
+    void hostileBundles();
     void deploysBundle_data();
     void deploysBundle();
     void relinksQt();
@@ -50,11 +58,29 @@ private slots:
     void failingToolsExitWithOne();
 
 private:
+    // A folder holding the named stand-ins only (Linux has a strip of its own in /usr/bin).
+    QString toolsFolder(const QStringList &tools) const;
+
     QTemporaryDir *m_dir = nullptr;
     fixtureTree *m_tree = nullptr;
     QString m_log;
     QProcessEnvironment m_env;
 };
+
+void tst_zebDeployProgram::initTestCase()
+{
+    limitFileSize();
+}
+
+QString tst_zebDeployProgram::toolsFolder(const QStringList &tools) const
+{
+    const QString folder = m_dir->filePath("tools");
+    QDir().mkpath(folder);
+    for (const QString &tool : tools)
+        if (!QFile::link(QStringLiteral(ZEB_DEPLOY_STANDINS "/standin.py"), folder + '/' + tool))
+            return QString();
+    return folder;
+}
 
 void tst_zebDeployProgram::init()
 {
@@ -84,6 +110,9 @@ void tst_zebDeployProgram::usageErrors_data()
     QTest::newRow("level out of range") << QStringList{"--log-level", "4", "Foo.app"};
     QTest::newRow("unknown option") << QStringList{"--deploy-everything", "Foo.app"};
     QTest::newRow("option without its value") << QStringList{"Foo.app", "--qt-plugins"};
+    QTest::newRow("option taken for a folder") << QStringList{"--qt-plugins", "--no-strip", "Foo.app"};
+    QTest::newRow("option taken for the plug-in folder") << QStringList{"--toolkit-plugins", "--debug-libraries", "Foo.app"};
+    QTest::newRow("option taken for the Qt to relink") << QStringList{"--relink-qt", "--no-strip", "Foo.app"};
 }
 
 void tst_zebDeployProgram::usageErrors()
@@ -91,8 +120,154 @@ void tst_zebDeployProgram::usageErrors()
     QFETCH(QStringList, arguments);
     const programRun run = runProgram(arguments, m_env);
     QCOMPARE(run.exitCode, 2);
+    // One line that says what is wrong, then the usage.
+    QVERIFY2(run.output.startsWith("zebDeploy: "), qPrintable(run.output));
     QVERIFY2(run.output.contains("Usage:"), qPrintable(run.output));
     QVERIFY(!QFileInfo::exists(m_log));
+}
+
+void tst_zebDeployProgram::helpNamesTheTools()
+{
+    const programRun run = runProgram({"--help"}, m_env);
+    QCOMPARE(run.exitCode, 0);
+    for (const char *tool : {"otool", "install_name_tool", "strip"})
+        QVERIFY2(run.output.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(tool))), qPrintable(run.output));
+    QVERIFY(!QFileInfo::exists(m_log));
+}
+
+void tst_zebDeployProgram::missingToolIsSaidFirst_data()
+{
+    QTest::addColumn<QStringList>("tools");
+    QTest::addColumn<QStringList>("options");
+    // The tool said missing; none when the run goes ahead.
+    QTest::addColumn<QString>("missing");
+    const QStringList all{"otool", "install_name_tool", "strip"};
+    QTest::newRow("no otool") << QStringList{"install_name_tool", "strip"} << QStringList() << "otool";
+    QTest::newRow("no install_name_tool") << QStringList{"otool", "strip"} << QStringList() << "install_name_tool";
+    QTest::newRow("no strip") << QStringList{"otool", "install_name_tool"} << QStringList() << "strip";
+    QTest::newRow("no otool, progress asked")
+        << QStringList{"install_name_tool", "strip"} << QStringList{"--log-level", "3"} << "otool";
+    QTest::newRow("no otool to relink") << QStringList{"install_name_tool"} << QStringList{"--relink-qt", "/usr/local/qt"}
+                                         << "otool";
+    QTest::newRow("no strip, none asked") << QStringList{"otool", "install_name_tool"} << QStringList{"--no-strip"}
+                                           << QString();
+    QTest::newRow("no strip to relink") << QStringList{"otool", "install_name_tool"}
+                                         << QStringList{"--relink-qt", "/usr/local/qt"} << QString();
+}
+
+void tst_zebDeployProgram::missingToolIsSaidFirst()
+{
+    QFETCH(QStringList, tools);
+    QFETCH(QStringList, options);
+    QFETCH(QString, missing);
+    QVERIFY(writeBinary(m_tree->executable(), QString(), {m_tree->libz()}));
+    const QString folder = toolsFolder(tools);
+    QVERIFY(!folder.isEmpty());
+    QProcessEnvironment env = m_env;
+    env.insert("PATH", folder);
+    const QMap<QString, QByteArray> before = snapshot(m_tree->bundle());
+
+    const programRun run = runProgram(options + QStringList{m_tree->bundle()}, env);
+    if (missing.isEmpty()) {
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(!run.output.contains("ERROR:"), qPrintable(run.output));
+        QVERIFY(QFileInfo::exists(m_log));
+        return;
+    }
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.output.section('\n', 0, 0), "zebDeploy needs " + missing + " (macOS developer tools), not found on PATH");
+    QCOMPARE(run.output.trimmed().count('\n'), 0);
+    // Refused before anything ran or was written.
+    QVERIFY(!QFileInfo::exists(m_log));
+    QCOMPARE(snapshot(m_tree->bundle()), before);
+}
+
+void tst_zebDeployProgram::hostileBundles_data()
+{
+    // Links made before the run, name=target below the fixture's root;
+    // "<out>" is a folder beside the bundle, "<fifo>" a FIFO beside it.
+    QTest::addColumn<QStringList>("links");
+    // The folder handed to the program, "<bundle>" by default.
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    // What must not be in the bundle afterwards, relative to it.
+    QTest::addColumn<QString>("absent");
+
+    QTest::newRow("device link in a Qt plug-in folder")
+        << QStringList{"qt/plugins/platforms/libzero.dylib=/dev/zero"} << QString() << 0
+        << "WARNING: not copying \"<root>/qt/plugins/platforms/libzero.dylib\" : not a regular file"
+        << "Contents/PlugIns/platforms/libzero.dylib";
+    QTest::newRow("device link in a framework's Resources")
+        << QStringList{"qt/lib/QtGui.framework/Resources/zero=/dev/zero"} << QString() << 0
+        << "WARNING: not copying \"<root>/qt/lib/QtGui.framework/Resources/zero\" : not a regular file"
+        << "Contents/Frameworks/QtGui.framework/Resources/zero";
+    QTest::newRow("FIFO link in a toolkit plug-in folder")
+        << QStringList{"zebplugins/data/libpipe.dylib=<fifo>"} << QString() << 0
+        << "WARNING: not copying \"<root>/zebplugins/data/libpipe.dylib\" : not a regular file"
+        << "Contents/PlugIns/libpipe.dylib";
+    QTest::newRow("Contents/Frameworks leads out")
+        << QStringList{"Foo.app/Contents/Frameworks=<out>"} << QString() << 1
+        << "ERROR: not writing \"<bundle>/Contents/Frameworks/QtWidgets.framework/Versions/5\" : a link on the way leads out of"
+        << QString();
+    QTest::newRow("Contents/Resources leads out")
+        << QStringList{"Foo.app/Contents/Resources=<out>"} << QString() << 1
+        << "ERROR: not writing \"<bundle>/Contents/Resources/qt.conf\" : a link on the way leads out of" << QString();
+    QTest::newRow("Contents/PlugIns leads out")
+        << QStringList{"Foo.app/Contents/PlugIns=<out>"} << QString() << 1
+        << "ERROR: not writing \"<bundle>/Contents/PlugIns/platforms/libqcocoa.dylib\" : a link on the way leads out of"
+        << QString();
+    QTest::newRow("executable lives outside")
+        << QStringList{"Foo.app/Contents/MacOS/Foo=<out>/Foo"} << QString() << 1
+        << "ERROR: not writing \"<bundle>/Contents/MacOS/Foo\" : a link on the way leads out of" << QString();
+    QTest::newRow("a folder that is no bundle")
+        << QStringList() << "<root>/Plain.app" << 1 << "ERROR: Could not find bundle binary for \"<root>/Plain.app\""
+        << QString();
+}
+
+void tst_zebDeployProgram::hostileBundles()
+{
+    QFETCH(QStringList, links);
+    QFETCH(QString, folder);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    QFETCH(QString, absent);
+    const QString root = m_tree->root, bundle = m_tree->bundle();
+    const QString outside = root + "/outside", fifo = root + "/fifos/pipe";
+    QVERIFY(writeText(outside + "/keep.txt", "kept"));
+    QVERIFY(writeBinary(outside + "/Foo", QString(), {m_tree->libz()}));
+    QVERIFY(QDir().mkpath(root + "/fifos"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QVERIFY(QDir().mkpath(root + "/Plain.app/Contents/MacOS"));
+    for (const QString &link : links) {
+        const QString name = root + '/' + link.section('=', 0, 0);
+        const QString target = link.section('=', 1).replace("<out>", outside).replace("<fifo>", fifo);
+        if (QFileInfo(name).isFile())
+            QVERIFY(QFile::remove(name));
+        QVERIFY2(QFile::link(target, name), qPrintable(name));
+    }
+    folder = folder.isEmpty() ? bundle : folder.replace("<root>", root);
+    message.replace("<root>", root).replace("<bundle>", bundle);
+    // Everything but the bundle (and the tools' log) must stay as it is.
+    const QMap<QString, QByteArray> before = snapshot(root, {"Foo.app", "tools.log"});
+    const QMap<QString, QByteArray> folderBefore = snapshot(folder);
+
+    const programRun run = runProgram({"--toolkit-plugins", root + "/zebplugins", folder}, m_env);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY2(run.output.contains(message), qPrintable(run.output));
+    QCOMPARE(snapshot(root, {"Foo.app", "tools.log"}), before);
+    if (folder != bundle) {
+        QCOMPARE(snapshot(folder), folderBefore);
+        return;
+    }
+    // No device or FIFO was copied or read into a file of the bundle.
+    const QMap<QString, QByteArray> after = snapshot(bundle);
+    QVERIFY(!after.values().contains("special"));
+    if (!absent.isEmpty())
+        QVERIFY2(!QFileInfo::exists(bundle + '/' + absent) && !QFileInfo(bundle + '/' + absent).isSymLink(), qPrintable(absent));
+    // Apart from what was skipped, the bundle was deployed.
+    if (exitCode == 0)
+        QVERIFY(QFileInfo(bundle + "/Contents/Resources/qt.conf").isFile());
 }
 
 void tst_zebDeployProgram::deploysBundle_data()
@@ -153,9 +328,10 @@ void tst_zebDeployProgram::failingToolsExitWithOne_data()
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("level");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no install_name_tool") << "missing" << "1" << "ERROR: could not run \"install_name_tool\"";
+    QTest::newRow("install_name_tool cannot start") << "cannot start" << "1" << "ERROR: could not run \"install_name_tool\"";
     QTest::newRow("install_name_tool hangs") << "hang" << "1" << "ERROR: \"install_name_tool\" did not finish within";
-    QTest::newRow("silent, still exit 1") << "missing" << "0" << "";
+    QTest::newRow("silent, still exit 1") << "cannot start" << "0" << "";
+    QTest::newRow("silent about a missing tool") << "missing" << "0" << "";
     QTest::newRow("no bundle") << "no bundle" << "1" << "ERROR: no bundle at";
 }
 
@@ -167,11 +343,15 @@ void tst_zebDeployProgram::failingToolsExitWithOne()
     // A bundle that links one plain library keeps the number of tool runs small.
     QVERIFY(writeBinary(m_tree->executable(), QString(), {m_tree->libz()}));
     QProcessEnvironment env = m_env;
-    if (fault == "missing") {
-        const QString tools = m_dir->filePath("tools");
-        QDir().mkpath(tools);
-        for (const char *tool : {"otool", "strip"})
-            QVERIFY(QFile::link(QStringLiteral(ZEB_DEPLOY_STANDINS "/standin.py"), tools + '/' + tool));
+    if (fault == "missing" || fault == "cannot start") {
+        const QString tools = toolsFolder({"otool", "strip"});
+        QVERIFY(!tools.isEmpty());
+        // On PATH and executable, but its interpreter is not there.
+        if (fault == "cannot start") {
+            const QString tool = tools + "/install_name_tool";
+            QVERIFY(writeText(tool, "#!/nonexistent/interpreter\n"));
+            QVERIFY(QFile::setPermissions(tool, QFile::permissions(tool) | QFile::ExeOwner));
+        }
         env.insert("PATH", tools);
     } else if (fault == "hang") {
         env.insert("ZEB_DEPLOY_TOOL_TIMEOUT_MS", "3000");
