@@ -5,6 +5,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <limits>
+
 class tst_zebNotificationDisplay : public QObject
 {
     Q_OBJECT
@@ -115,6 +117,33 @@ private slots:
         QCOMPARE(message->text(), QStringLiteral("c"));
         QTest::mouseClick(child<QToolButton>(display, "zebNotifiable-prev"), Qt::LeftButton);
         QCOMPARE(message->text(), QStringLiteral("b"));
+    }
+
+    // A timed notification of negative duration is shown as one of no time:
+    // the display goes on to the next one by itself.
+    void negativeDurationMovesOn_data()
+    {
+        QTest::addColumn<int>("duration");
+        QTest::newRow("-1 ms") << -1;
+        QTest::newRow("INT_MIN ms") << std::numeric_limits<int>::min();
+    }
+    void negativeDurationMovesOn()
+    {
+        QFETCH(int, duration);
+        zebNotificationDisplay display;
+        display.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&display));
+        QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("zebNotificationQueue::push: negative duration %1 "
+                                                                   "ms taken as 0 ms for \"stuck\"")
+                                                        .arg(duration)));
+        zebNotify("kept");
+        zebNotify("stuck", duration);
+        zebNotify("after", 1000000);
+        QLabel *message = child<QLabel>(display, "zebNotificationDisplayMessage");
+        QTRY_COMPARE_WITH_TIMEOUT(message->text(), QStringLiteral("after"), 10000);
+        QVERIFY(child<QToolButton>(display, "zebNotifiable-clse")->isVisible());
+        QTest::mouseClick(child<QToolButton>(display, "zebNotifiable-clse"), Qt::LeftButton);
+        QCOMPARE(message->text(), QStringLiteral("kept"));
     }
 
     void destroyedDisplayIsNeverCalled()
