@@ -1,3 +1,5 @@
+#include "fileAccessProbe.h"
+
 #include <zebNotificationDisplay.h>
 #include <zebNotificationQueue.h>
 
@@ -144,6 +146,69 @@ private slots:
         QVERIFY(child<QToolButton>(display, "zebNotifiable-clse")->isVisible());
         QTest::mouseClick(child<QToolButton>(display, "zebNotifiable-clse"), Qt::LeftButton);
         QCOMPARE(message->text(), QStringLiteral("kept"));
+    }
+
+    // The text is shown, rich as it is written, but nothing it names is
+    // fetched: a FIFO would hang the display, /dev/zero fill the memory.
+    void textNeverLoadsFiles_data()
+    {
+        QTest::addColumn<QString>("markup"); // %1: the file named
+        QTest::addColumn<QString>("plain");  // what is shown instead
+        QTest::newRow("image") << "<b>bold</b> text<img src=\"%1\">"
+                               << "bold text";
+        QTest::newRow("image by URL") << "<img src=\"file://%1\"><i>x</i>"
+                                      << "x";
+        QTest::newRow("style sheet link") << "<html><head><link rel=\"stylesheet\" type=\"text/css\" href=\"%1\"></head>"
+                                             "<body><b>x</b></body></html>"
+                                          << "x";
+        QTest::newRow("style sheet block") << "<style>p { background-image: url(%1) }</style><p><b>x</b></p>"
+                                           << "x";
+        QTest::newRow("style sheet import") << "<style>@import url(%1);</style><b>x</b>"
+                                            << "x";
+        QTest::newRow("background style") << "<span style=\"background: url('%1')\"><b>x</b></span>"
+                                          << "x";
+        QTest::newRow("body background") << "<body background=\"%1\"><b>x</b></body>"
+                                         << "x";
+        QTest::newRow("cell background") << "<table><tr><td background=\"%1\"><b>x</b></td></tr></table>"
+                                         << "x";
+    }
+    void textNeverLoadsFiles()
+    {
+        QFETCH(QString, markup);
+        QFETCH(QString, plain);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        FifoWatch fifo(dir.filePath(QStringLiteral("fifo")));
+        QVERIFY(fifo.isValid());
+
+        zebNotificationDisplay display;
+        display.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&display));
+        QLabel *message = child<QLabel>(display, "zebNotificationDisplayMessage");
+        const qint64 peak = peakResidentKiB();
+        for (const QString &file : {dir.filePath(QStringLiteral("fifo")), QStringLiteral("/dev/zero")}) {
+            zebNotify(markup.arg(file), 1000000);
+            QCoreApplication::processEvents();
+            display.grab(); // lays the text out and paints it
+            QCOMPARE(fifo.readers(), 0);
+            QVERIFY2(peakResidentKiB() - peak < 256 * 1024, qPrintable(QString::number(peakResidentKiB() - peak)));
+            QCOMPARE(message->text(), plain);
+            QCOMPARE(message->textFormat(), Qt::PlainText);
+            zebNotificationQueue::instance()->dismiss();
+        }
+
+        // Markup that names nothing keeps its formatting.
+        const QString rich = QStringLiteral("<b>saved</b> <i>results.h5</i>");
+        zebNotify(rich, 1000000);
+        QCoreApplication::processEvents();
+        QCOMPARE(message->text(), rich);
+        QCOMPARE(message->textFormat(), Qt::AutoText);
+        const QImage formatted = message->grab().toImage();
+        zebNotificationQueue::instance()->dismiss();
+        zebNotify(QStringLiteral("saved results.h5"), 1000000);
+        QCoreApplication::processEvents();
+        QCOMPARE(message->text(), QStringLiteral("saved results.h5"));
+        QVERIFY(message->grab().toImage() != formatted);
     }
 
     void destroyedDisplayIsNeverCalled()
