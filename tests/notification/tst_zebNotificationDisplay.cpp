@@ -1,9 +1,13 @@
+#include "fileAccessProbe.h"
+
 #include <zebNotificationDisplay.h>
 #include <zebNotificationQueue.h>
 
 #include <QLabel>
 #include <QToolButton>
 #include <QtTest>
+
+#include <limits>
 
 class tst_zebNotificationDisplay : public QObject
 {
@@ -115,6 +119,96 @@ private slots:
         QCOMPARE(message->text(), QStringLiteral("c"));
         QTest::mouseClick(child<QToolButton>(display, "zebNotifiable-prev"), Qt::LeftButton);
         QCOMPARE(message->text(), QStringLiteral("b"));
+    }
+
+    // A timed notification of negative duration is shown as one of no time:
+    // the display goes on to the next one by itself.
+    void negativeDurationMovesOn_data()
+    {
+        QTest::addColumn<int>("duration");
+        QTest::newRow("-1 ms") << -1;
+        QTest::newRow("INT_MIN ms") << std::numeric_limits<int>::min();
+    }
+    void negativeDurationMovesOn()
+    {
+        QFETCH(int, duration);
+        zebNotificationDisplay display;
+        display.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&display));
+        QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("zebNotificationQueue::push: negative duration %1 "
+                                                                   "ms taken as 0 ms for \"stuck\"")
+                                                        .arg(duration)));
+        zebNotify("kept");
+        zebNotify("stuck", duration);
+        zebNotify("after", 1000000);
+        QLabel *message = child<QLabel>(display, "zebNotificationDisplayMessage");
+        QTRY_COMPARE_WITH_TIMEOUT(message->text(), QStringLiteral("after"), 10000);
+        QVERIFY(child<QToolButton>(display, "zebNotifiable-clse")->isVisible());
+        QTest::mouseClick(child<QToolButton>(display, "zebNotifiable-clse"), Qt::LeftButton);
+        QCOMPARE(message->text(), QStringLiteral("kept"));
+    }
+
+    // The text is shown, rich as it is written, but nothing it names is
+    // fetched: a FIFO would hang the display, /dev/zero fill the memory.
+    void textNeverLoadsFiles_data()
+    {
+        QTest::addColumn<QString>("markup"); // %1: the file named
+        QTest::addColumn<QString>("plain");  // what is shown instead
+        QTest::newRow("image") << "<b>bold</b> text<img src=\"%1\">"
+                               << "bold text";
+        QTest::newRow("image by URL") << "<img src=\"file://%1\"><i>x</i>"
+                                      << "x";
+        QTest::newRow("style sheet link") << "<html><head><link rel=\"stylesheet\" type=\"text/css\" href=\"%1\"></head>"
+                                             "<body><b>x</b></body></html>"
+                                          << "x";
+        QTest::newRow("style sheet block") << "<style>p { background-image: url(%1) }</style><p><b>x</b></p>"
+                                           << "x";
+        QTest::newRow("style sheet import") << "<style>@import url(%1);</style><b>x</b>"
+                                            << "x";
+        QTest::newRow("background style") << "<span style=\"background: url('%1')\"><b>x</b></span>"
+                                          << "x";
+        QTest::newRow("body background") << "<body background=\"%1\"><b>x</b></body>"
+                                         << "x";
+        QTest::newRow("cell background") << "<table><tr><td background=\"%1\"><b>x</b></td></tr></table>"
+                                         << "x";
+    }
+    void textNeverLoadsFiles()
+    {
+        QFETCH(QString, markup);
+        QFETCH(QString, plain);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        FifoWatch fifo(dir.filePath(QStringLiteral("fifo")));
+        QVERIFY(fifo.isValid());
+
+        zebNotificationDisplay display;
+        display.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&display));
+        QLabel *message = child<QLabel>(display, "zebNotificationDisplayMessage");
+        const qint64 peak = peakResidentKiB();
+        for (const QString &file : {dir.filePath(QStringLiteral("fifo")), QStringLiteral("/dev/zero")}) {
+            zebNotify(markup.arg(file), 1000000);
+            QCoreApplication::processEvents();
+            display.grab(); // lays the text out and paints it
+            QCOMPARE(fifo.readers(), 0);
+            QVERIFY2(peakResidentKiB() - peak < 256 * 1024, qPrintable(QString::number(peakResidentKiB() - peak)));
+            QCOMPARE(message->text(), plain);
+            QCOMPARE(message->textFormat(), Qt::PlainText);
+            zebNotificationQueue::instance()->dismiss();
+        }
+
+        // Markup that names nothing keeps its formatting.
+        const QString rich = QStringLiteral("<b>saved</b> <i>results.h5</i>");
+        zebNotify(rich, 1000000);
+        QCoreApplication::processEvents();
+        QCOMPARE(message->text(), rich);
+        QCOMPARE(message->textFormat(), Qt::AutoText);
+        const QImage formatted = message->grab().toImage();
+        zebNotificationQueue::instance()->dismiss();
+        zebNotify(QStringLiteral("saved results.h5"), 1000000);
+        QCoreApplication::processEvents();
+        QCOMPARE(message->text(), QStringLiteral("saved results.h5"));
+        QVERIFY(message->grab().toImage() != formatted);
     }
 
     void destroyedDisplayIsNeverCalled()

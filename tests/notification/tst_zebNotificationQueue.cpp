@@ -117,6 +117,11 @@ private slots:
         QTest::newRow("three timed in posting order")
             << QStringList{"t:x:30", "t:y:30", "t:z:30", "run", "settled"} << QStringList{"x/2", "y/1", "z"}
             << 0 << 0 << false << "";
+        QTest::newRow("negative duration moves on")
+            << QStringList{"t:x:-1", "t:y:30", "run", "settled"} << QStringList{"x/1", "y"} << 0 << 0 << false << "";
+        QTest::newRow("negative duration gives back the rotation")
+            << QStringList{"slow", "p:a", "run", "t:x:-20", "run", "shown:3"} << QStringList{"a", "x", "a"}
+            << 1 << 0 << false << "a";
         QTest::newRow("dismiss shows the next timed")
             << QStringList{x, y, "run", "dismiss"} << QStringList{"x/1", "y"} << 0 << 0 << true << "y";
         QTest::newRow("dismiss a timed one, persistent follows")

@@ -45,6 +45,7 @@ struct Older
     using View = zebItemView;
     using Desc = zebItemDesc;
 
+    static constexpr const char *cloudName = "zebTagCloud";
     static constexpr const char *hasherMessage = "zebTagCloudHasher: Must have at least one bucket.";
     static constexpr const char *headerName = "zebTagScopeHeader";
     static constexpr const char *wellName = "zebTagScopeWell";
@@ -94,6 +95,7 @@ struct Newer
     using View = zebWidgetsTagCloudView;
     using Desc = zebWidgetsTagCloudDesc;
 
+    static constexpr const char *cloudName = "zebWidgetsTagCloud";
     static constexpr const char *hasherMessage = "zebWidgetsTagCloudHasher: Must have at least one bucket.";
     static constexpr const char *headerName = "zebWidgetsTagCloudScopeHeader";
     static constexpr const char *wellName = "zebWidgetsTagCloudScopeWell";

@@ -1,3 +1,4 @@
+#include "fileAccessProbe.h"
 #include "tagCloudTraits.h"
 
 #include <QRegularExpression>
@@ -129,6 +130,45 @@ class tst_zebTagCloud : public QObject
     }
 
     template <class T>
+    void colourNeverLoadsFilesRun()
+    {
+        QFETCH(QString, color); // %1: the file named
+        QFETCH(QString, style);
+        QFETCH(bool, refused);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString fifoPath = dir.filePath(QStringLiteral("fifo"));
+        FifoWatch fifo(fifoPath);
+        QVERIFY(fifo.isValid());
+
+        typename T::Cloud cloud;
+        cloud.setFontSize(16);
+        cloud.setFontRange(4);
+        cloud.resize(300, 120);
+        cloud.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&cloud));
+        const qint64 peak = peakResidentKiB();
+        for (const QString &file : {fifoPath, QStringLiteral("/dev/zero")}) {
+            cloud.clear();
+            cloud.addTag(QStringLiteral("physics"), 2, {}, color.arg(file));
+            DebugLines debug;
+            cloud.render();
+            cloud.grab(); // lays the cloud out and paints it
+            QCOMPARE(fifo.readers(), 0);
+            QVERIFY2(peakResidentKiB() - peak < 256 * 1024, qPrintable(QString::number(peakResidentKiB() - peak)));
+            QVERIFY2(cloud.html().contains(QStringLiteral("text-decoration: none; ") + style + QStringLiteral("\" ")),
+                     qPrintable(cloud.html()));
+            QString quoted; // as the debug stream quotes a string
+            QDebug(&quoted) << color.arg(file);
+            const QString refusal = QStringLiteral("%1::render: refused the colour %2 of the tag \"physics\" as it is "
+                                                   "not a colour")
+                                        .arg(QString::fromLatin1(T::cloudName), quoted.trimmed());
+            QCOMPARE(debug.lines.contains(refusal), refused);
+            QCOMPARE(cloud.toPlainText(), QStringLiteral("physics "));
+        }
+    }
+
+    template <class T>
     void addFormsAndClear()
     {
         typename T::Cloud cloud;
@@ -143,7 +183,7 @@ class tst_zebTagCloud : public QObject
         QCOMPARE(anchorTexts(html), (QStringList{"a", "b", "c", "a"}));
         QVERIFY(html.contains(QStringLiteral("item=\"\">a</a> ")));
         QVERIFY(html.contains(QStringLiteral("item=\"x\">b</a> ")));
-        QVERIFY(html.contains(QStringLiteral("color: #red;\" item=\"z\">c</a> ")));
+        QVERIFY(html.contains(QStringLiteral("color: #ff0000;\" item=\"z\">c</a> ")));
 
         // Adding and changing settings leave the shown document alone.
         cloud.addTag(QStringLiteral("d"), 5);
@@ -274,7 +314,13 @@ private slots:
                                                  + "color: #ff0000;\" item=\"\">x</a> ");
         ZEB_BOTH_ROWS("named colour", << "x" << -2 << QStringList{"i"} << "red"
                                       << "<a href=\"tag://x\" title=\"-2 items\" style=\"font-size: 9px; " + style
-                                             + "color: #red;\" item=\"i\">x</a> ");
+                                             + "color: #ff0000;\" item=\"i\">x</a> ");
+        ZEB_BOTH_ROWS("short colour without hash", << "x" << 1 << QStringList{} << "fFf"
+                                                   << "<a href=\"tag://x\" title=\"1 item\" style=\"font-size: 9px; "
+                                                          + style + "color: #ffffff;\" item=\"\">x</a> ");
+        ZEB_BOTH_ROWS("translucent colour", << "x" << 1 << QStringList{} << "#80ff0000"
+                                            << "<a href=\"tag://x\" title=\"1 item\" style=\"font-size: 9px; " + style
+                                                   + "color: #80ff0000;\" item=\"\">x</a> ");
         // Markers in a text or an item name stay as typed.
         ZEB_BOTH_ROWS("marker in the text", << "a%2b%4" << 1 << QStringList{"%1"} << QString()
                                             << "<a href=\"tag:///a%252b%254\" title=\"1 item\" style=\"font-size: 9px; "
@@ -282,13 +328,33 @@ private slots:
         // Markup in a text is shown, not run; a quote cannot leave an attribute.
         ZEB_BOTH_ROWS("markup in the text", << "<b>x</b>\"" << 1 << QStringList{"\"><i>"} << "red\" onclick=\"x"
                                             << "<a href=\"tag:///%3Cb%3Ex%3C%2Fb%3E%22\" title=\"1 item\" style=\"font-size: 9px; "
-                                                   + style + "color: #red&quot; onclick=&quot;x;\" item=\"&quot;&gt;&lt;i&gt;\">"
+                                                   + style + "color: #6a769d;\" item=\"&quot;&gt;&lt;i&gt;\">"
                                                    "&lt;b&gt;x&lt;/b&gt;&quot;</a> ");
         ZEB_BOTH_ROWS("upper case", << "Physics" << 1 << QStringList{} << QString()
                                     << "<a href=\"tag:///Physics\" title=\"1 item\" style=\"font-size: 9px; " + style
                                            + "color: #6a769d;\" item=\"\">Physics</a> ");
     }
     void document() { ZEB_RUN(documentRun); }
+
+    // A colour is parsed as one: whatever else the text holds never reaches
+    // the browser, which would read the files a style names.
+    void colourNeverLoadsFiles_data()
+    {
+        QTest::addColumn<Generation>("generation");
+        QTest::addColumn<QString>("color");
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<bool>("refused");
+        const QString standard = QStringLiteral("color: #6a769d;");
+        ZEB_BOTH_ROWS("background image after a colour", << "fff;background-image:url(%1)" << standard << true);
+        ZEB_BOTH_ROWS("background after a hash colour", << "#fff; background: url('%1')" << standard << true);
+        ZEB_BOTH_ROWS("image alone", << "url(%1)" << standard << true);
+        ZEB_BOTH_ROWS("quote out of the style", << "red\"><img src=\"%1\">" << standard << true);
+        // QColor stops reading a name at a character it cannot take: the
+        // name counts as red, and red is what goes in.
+        ZEB_BOTH_ROWS("name QColor reads only in part",
+                      << QString::fromUtf8("red\xe4\xb8\x80;background-image:url(%1)") << "color: #ff0000;" << false);
+    }
+    void colourNeverLoadsFiles() { ZEB_RUN(colourNeverLoadsFilesRun); }
 
     void addFormsAndClear_data() { ZEB_GENERATIONS_DATA(); }
     void addFormsAndClear() { ZEB_RUN(addFormsAndClear); }

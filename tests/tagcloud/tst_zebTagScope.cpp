@@ -1,3 +1,4 @@
+#include "fileAccessProbe.h"
 #include "tagCloudTraits.h"
 
 #include <QCompleter>
@@ -171,6 +172,35 @@ class tst_zebTagScope : public QObject
         QCOMPARE(model->stringList(), (QStringList{"A", "a", "b"}));
     }
 
+    // A filter is shown as typed: markup in it is neither rendered nor
+    // made to fetch the file it names.
+    template <class T>
+    void typedMarkupRun()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        FifoWatch fifo(dir.filePath(QStringLiteral("fifo")));
+        QVERIFY(fifo.isValid());
+        const QString typed = QStringLiteral("<b>x</b><img src=\"%1\">").arg(dir.filePath(QStringLiteral("fifo")));
+
+        typename T::Controller controller;
+        typename T::Scope scope;
+        controller.attach(&scope);
+        scope.resize(600, 120);
+        scope.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&scope));
+        QLineEdit *edit = scope.template findChild<QLineEdit *>();
+        QTest::keyClicks(edit, typed);
+        QTest::keyClick(edit, Qt::Key_Return);
+        const QList<typename T::Chip *> chips = shownChips<T>(scope);
+        QCOMPARE(chips.size(), 1);
+        QTRY_VERIFY(chips.at(0)->isVisible());
+        scope.grab(); // lays the chip out and paints it
+        QCOMPARE(fifo.readers(), 0);
+        QCOMPARE(chips.at(0)->text(), typed);
+        QCOMPARE(textLabel<T>(chips.at(0))->textFormat(), Qt::PlainText);
+    }
+
     template <class T>
     void themesRun()
     {
@@ -214,6 +244,9 @@ private slots:
 
     void rendering_data() { ZEB_GENERATIONS_DATA(); }
     void rendering() { ZEB_RUN(rendering); }
+
+    void typedMarkup_data() { ZEB_GENERATIONS_DATA(); }
+    void typedMarkup() { ZEB_RUN(typedMarkupRun); }
 
     void themes_data()
     {

@@ -2,7 +2,10 @@
 
 #include <zebViewList.h>
 
+#include <QLayout>
 #include <QMimeData>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 namespace {
 
@@ -464,6 +467,57 @@ private slots:
         // A leaf has nothing to unsplit.
         layout.root()->first()->unsplit();
         QCOMPARE(::shape(layout.root()), QStringLiteral("H(LabelView0,-)"));
+    }
+
+    // However narrow its leaf, a footer shows the buttons' whole texts; the
+    // title field takes the room they leave, and all the room there is.
+    void footerGivesTheTitleTheRoom_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("300 px") << 300;
+        QTest::newRow("420 px") << 420;
+        QTest::newRow("640 px") << 640;
+    }
+    void footerGivesTheTitleTheRoom()
+    {
+        QFETCH(int, width);
+        makeViews(1);
+        views.at(0)->setName(QStringLiteral("Acceleration along the beam"));
+        // The leaf is as narrow as its surroundings make it, below what its
+        // footer asks for if need be: a layout placed by hand in a window.
+        QWidget window;
+        window.resize(width + 40, 300);
+        zebViewLayout layout(&window);
+        layout.setGeometry(0, 0, width, 300);
+        layout.root()->proxy()->setView(views.at(0));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        const Footer footer(layout.root());
+        QTRY_COMPARE(footer.footer->width(), width);
+        const QRect inside = footer.footer->contentsRect().marginsRemoved(footer.footer->layout()->contentsMargins());
+        const int spacing = footer.footer->layout()->spacing();
+        int right = footer.label->geometry().right();
+        int buttons = 0;
+        for (const char *text : {"Horzt", "Vertc", "Maxmz", "Close"}) {
+            QPushButton *button = footer.buttons.value(QString::fromLatin1(text));
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            const QRect room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+            QVERIFY2(room.width() >= button->fontMetrics().horizontalAdvance(button->text()),
+                     qPrintable(QStringLiteral("%1: %2 px for its text").arg(text).arg(room.width())));
+            // In a row after the title field, none cut off by the footer's edge.
+            QCOMPARE(button->geometry().left(), right + spacing + 1);
+            QVERIFY(button->geometry().right() <= inside.right());
+            QVERIFY(button->width() <= qMax(button->sizeHint().width(), button->minimumSizeHint().width()));
+            right = button->geometry().right();
+            buttons += button->width() + spacing;
+        }
+        QCOMPARE(footer.label->x(), inside.left());
+        QVERIFY(footer.label->width() > 0);
+        QCOMPARE(footer.label->width(), inside.width() - buttons);
+        QCOMPARE(footer.label->text(), QStringLiteral("LabelView0 - Acceleration along the beam"));
     }
 
     void firstViewChildGoesDownFirstChildren()

@@ -4,8 +4,49 @@
 #include "zebReadFile.h"
 
 #include <QBoxLayout>
+#include <QDebug>
 #include <QLabel>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QToolButton>
+
+namespace {
+
+// A notification's markup, parsed without fetching anything it names. The
+// label would load a style sheet, a background image or an image named in the
+// text from the file system, where a FIFO hangs it and /dev/zero fills the
+// memory; this tells whether the text asks for any of them.
+class zebNotificationMarkup : public QTextDocument
+{
+public:
+    explicit zebNotificationMarkup(const QString &text) { setHtml(text); }
+
+    bool loadsResources() const
+    {
+        if (m_asked)
+            return true;
+        // Images are only fetched when the text is laid out.
+        for (QTextBlock block = begin(); block.isValid(); block = block.next())
+            for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().isImageFormat())
+                    return true;
+        return false;
+    }
+
+    QString plainText() const { return toPlainText().remove(QChar::ObjectReplacementCharacter).simplified(); }
+
+protected:
+    QVariant loadResource(int, const QUrl &) override
+    {
+        m_asked = true;
+        return QVariant();
+    }
+
+private:
+    bool m_asked = false;
+};
+
+} // namespace
 
 class zebNotificationDisplayPrivate
 {
@@ -93,7 +134,20 @@ void zebNotificationDisplay::clear()
 
 void zebNotificationDisplay::display(const QString &message)
 {
+    // The format is switched only while a text that is safe in both formats
+    // is on show, so the old text is never laid out as markup.
+    if (Qt::mightBeRichText(message)) {
+        const zebNotificationMarkup markup(message);
+        if (markup.loadsResources()) {
+            qDebug() << "zebNotificationDisplay::display: markup that names a file or URL shown as plain text:"
+                     << message;
+            d->message->setTextFormat(Qt::PlainText);
+            d->message->setText(markup.plainText());
+            return;
+        }
+    }
     d->message->setText(message);
+    d->message->setTextFormat(Qt::AutoText);
 }
 
 void zebNotificationDisplay::dismissible(bool dismissible)

@@ -4,6 +4,7 @@
 #include "zebNotificationEvent.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QList>
 #include <QQueue>
 #include <QThread>
@@ -85,13 +86,21 @@ void zebNotificationQueue::push(zebNotificationEvent *event)
 {
     if (!event)
         return;
-    const zebNotificationEvent copy(*event);
+    zebNotificationEvent copy(*event);
     switch (copy.type()) {
     case zebNotificationEvent::Persistent:
         d->persistent.append(copy);
         idle();
         break;
     case zebNotificationEvent::NonPersistent:
+        // A timer refuses a negative interval and stays "active" without ever
+        // running out: the notification would stay up for good and hold back
+        // every later one. It is shown for no time instead, as one of 0 ms.
+        if (copy.duration() < 0) {
+            qDebug() << "zebNotificationQueue::push: negative duration" << copy.duration() << "ms taken as 0 ms for"
+                     << copy.message();
+            copy.setDuration(0);
+        }
         d->nonPersistent.enqueue(copy);
         d->rotation->stop();
         idle();

@@ -19,7 +19,34 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QVBoxLayout>
+
+namespace {
+
+// A footer button as wide as its text needs. The style's own hint adds a
+// minimum width for text buttons (80 px in Fusion) that, four times over,
+// left the title field a few pixels in a narrow leaf and, narrower still,
+// cut the buttons' texts.
+class zebViewLayoutFooterButton : public QPushButton
+{
+public:
+    zebViewLayoutFooterButton(const QString &text, QWidget *parent) : QPushButton(text, parent) {}
+
+    QSize sizeHint() const override
+    {
+        // The style's frame and margins around no text, then the text.
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text.clear();
+        const QSize text = fontMetrics().size(Qt::TextShowMnemonic, this->text());
+        const QSize frame = style()->sizeFromContents(QStyle::CT_PushButton, &option, QSize(0, text.height()), this);
+        return QSize(text.width() + frame.width(), QPushButton::sizeHint().height());
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
+} // namespace
 
 zebViewLayoutItemProxy *zebViewLayoutItemPrivate::firstViewChild(zebViewLayoutItem *item)
 {
@@ -65,17 +92,20 @@ zebViewLayoutItem::zebViewLayoutItem(zebViewLayoutItem *parent) : QFrame(parent)
     d->splitter->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     d->splitter->addWidget(d->proxy);
 
-    d->horzt = new QPushButton(QStringLiteral("Horzt"), this);
-    d->vertc = new QPushButton(QStringLiteral("Vertc"), this);
-    d->close = new QPushButton(QStringLiteral("Close"), this);
-    d->maxmz = new QPushButton(QStringLiteral("Maxmz"), this);
+    d->horzt = new zebViewLayoutFooterButton(QStringLiteral("Horzt"), this);
+    d->vertc = new zebViewLayoutFooterButton(QStringLiteral("Vertc"), this);
+    d->close = new zebViewLayoutFooterButton(QStringLiteral("Close"), this);
+    d->maxmz = new zebViewLayoutFooterButton(QStringLiteral("Maxmz"), this);
     d->label = new QLineEdit(this);
     d->label->setReadOnly(true);
+    // The title takes whatever the buttons leave, down to nothing in a very
+    // narrow leaf: a minimum of its own would be squeezed out of the buttons.
+    d->label->setSizePolicy(QSizePolicy::Ignored, d->label->sizePolicy().verticalPolicy());
 
     d->footer = new QFrame(this);
     d->footer->setObjectName(QStringLiteral("zebViewLayoutItemFooterUnfocused"));
     auto *footerBox = new QHBoxLayout(d->footer);
-    footerBox->addWidget(d->label);
+    footerBox->addWidget(d->label, 1);
     footerBox->addWidget(d->horzt);
     footerBox->addWidget(d->vertc);
     footerBox->addWidget(d->maxmz);

@@ -1,5 +1,6 @@
 #include "zebWidgetsTagCloud.h"
 
+#include <QColor>
 #include <QDebug>
 #include <QUrl>
 
@@ -38,12 +39,26 @@ QString linkFor(const QString &text)
     return QLatin1String(scheme) + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
-QString colorStyle(const QString &color)
+// The colour is written into the anchor's style, where anything after a
+// semicolon would be more style: "fff;background-image:url(/dev/zero)" made
+// the browser read that file. So only a colour goes in, and it goes in as the
+// colour parsed from it, never as the text given (a name that QColor accepts
+// may still carry characters it does not look at).
+QString colorStyle(const QString &color, const QString &text)
 {
+    const QString fallback = QStringLiteral("color: #6a769d;");
     if (color.isEmpty())
-        return QStringLiteral("color: #6a769d;");
-    return QStringLiteral("color: ") + (color.startsWith(QLatin1Char('#')) ? QString() : QStringLiteral("#"))
-        + color + QLatin1Char(';');
+        return fallback;
+    const QString hex = color.startsWith(QLatin1Char('#')) ? color : QLatin1Char('#') + color;
+    const QString valid = QColor::isValidColor(hex) ? hex : QColor::isValidColor(color) ? color : QString();
+    if (valid.isEmpty()) {
+        qDebug() << "zebWidgetsTagCloud::render: refused the colour" << color << "of the tag" << text
+                 << "as it is not a colour";
+        return fallback;
+    }
+    const QColor parsed(valid);
+    return QStringLiteral("color: ") + parsed.name(parsed.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb)
+        + QLatin1Char(';');
 }
 
 } // namespace
@@ -178,7 +193,7 @@ void zebWidgetsTagCloud::render()
             + QStringLiteral("\" title=\"") + QString::number(count) + QStringLiteral(" item")
             + (count == 1 ? QString() : QStringLiteral("s"))
             + QStringLiteral("\" style=\"font-size: ") + QString::number(size)
-            + QStringLiteral("px; text-decoration: none; ") + colorStyle(tag.color()).toHtmlEscaped()
+            + QStringLiteral("px; text-decoration: none; ") + colorStyle(tag.color(), tag.text()).toHtmlEscaped()
             + QStringLiteral("\" item=\"") + (items.isEmpty() ? QString() : items.first().toHtmlEscaped())
             + QStringLiteral("\">") + text + QStringLiteral("</a> ");
     }

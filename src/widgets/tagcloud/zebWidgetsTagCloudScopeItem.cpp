@@ -42,6 +42,10 @@ zebWidgetsTagCloudScopeItem::zebWidgetsTagCloudScopeItem(QWidget *parent) : QWid
     d->count->lower();
 
     d->text = new QLabel(this);
+    // A filter is shown as typed, as the cloud shows tags, and is measured so:
+    // as markup it would be drawn otherwise and could make the label read
+    // the files it names.
+    d->text->setTextFormat(Qt::PlainText);
     d->text->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     d->text->setFixedHeight(d->height);
     d->text->setFixedWidth(d->width);
