@@ -491,7 +491,9 @@ private slots:
         expected[storeKey] = "new";
         for (auto it = expected.cbegin(); it != expected.cend(); ++it)
             QCOMPARE(readInChild(file, it.key()), it.value());
-        QCOMPARE(readInChild(file, edited), edited == storeKey ? QVariant("new") : QVariant(expected.value(edited)));
+        // Nothing landed under the item's path outside the open group.
+        if (!expected.contains(edited))
+            QCOMPARE(readInChild(file, edited), QVariant());
     }
 
     // One key nested far deeper than any real store: the tree shows it,
