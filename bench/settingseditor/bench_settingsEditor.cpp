@@ -1,10 +1,15 @@
 // The settings tree on a store of 10^4 keys in one group, against its peers
 // on the same store: reading the keys and values alone (what a refresh must
-// at least do), and filling a QTreeWidget with the same rows directly.
+// at least do), and filling a QTreeWidget with the same rows directly. Then
+// stores of other shapes: one key nested deeper and deeper (the tree must
+// grow linearly), and one value of millions of characters painted against
+// one that just overflows its cell.
 #include <zebSettingsEditorTree.h>
 #include <zebSettingsEditorVariantDelegate.h>
 
 #include <QApplication>
+#include <QHash>
+#include <QImage>
 #include <QRect>
 #include <QSettings>
 #include <QStyle>
@@ -115,6 +120,79 @@ void BM_FillTreeWidget(benchmark::State &state)
     }
 }
 BENCHMARK(BM_FillTreeWidget)->Unit(benchmark::kMillisecond);
+
+// A store of one key below depth groups, written once per depth.
+QString deepStoreFile(int depth)
+{
+    static QTemporaryDir dir;
+    static QHash<int, QString> files;
+    QString &file = files[depth];
+    if (file.isEmpty()) {
+        file = dir.filePath(QString("deep%1.ini").arg(depth));
+        QSettings settings(file, QSettings::IniFormat);
+        settings.setValue(QString("g/").repeated(depth) + "leaf", 1);
+        settings.sync();
+    }
+    return file;
+}
+
+// Opening the tree on the store (parse, listing, every item made) and
+// deleting it again.
+void BM_OpenDeepStore(benchmark::State &state)
+{
+    const int depth = int(state.range(0));
+    const QString file = deepStoreFile(depth);
+    for (auto _ : state) {
+        zebSettingsEditorTree tree;
+        tree.setSettingsObject(new QSettings(file, QSettings::IniFormat));
+        benchmark::DoNotOptimize(tree.topLevelItem(0));
+    }
+    state.SetComplexityN(depth);
+}
+BENCHMARK(BM_OpenDeepStore)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// A store of one value: a line of text repeated to length characters.
+QString valueStoreFile(int length)
+{
+    static QTemporaryDir dir;
+    static QHash<int, QString> files;
+    QString &file = files[length];
+    if (file.isEmpty()) {
+        file = dir.filePath(QString("value%1.ini").arg(length));
+        QSettings settings(file, QSettings::IniFormat);
+        const QString line("value text ");
+        settings.setValue("value", line.repeated(length / line.size() + 1).left(length));
+        settings.sync();
+    }
+    return file;
+}
+
+// One paint of the tree's viewport showing the value.
+void paintValue(benchmark::State &state, int length)
+{
+    zebSettingsEditorTree tree;
+    tree.setSettingsObject(new QSettings(valueStoreFile(length), QSettings::IniFormat));
+    tree.resize(800, 600);
+    QImage image(tree.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    tree.viewport()->render(&image);
+    for (auto _ : state)
+        tree.viewport()->render(&image);
+    if (tree.topLevelItem(0)->text(2).size() != length)
+        state.SkipWithError("the tree does not hold the whole value");
+}
+
+void BM_PaintHugeValue(benchmark::State &state)
+{
+    paintValue(state, int(state.range(0)));
+}
+BENCHMARK(BM_PaintHugeValue)->Arg(1000000)->Arg(10000000)->Arg(100000000)->Unit(benchmark::kMillisecond);
+
+// A value just long enough to overflow its cell: what any elided cell costs.
+void BM_PaintOverflowingValue(benchmark::State &state)
+{
+    paintValue(state, 2200);
+}
+BENCHMARK(BM_PaintOverflowingValue)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -15,6 +15,8 @@
 
 #include <functional>
 
+#include <sys/resource.h>
+
 // Another process: the test binary itself, started with "--child", changes
 // or reads the same settings file through its own QSettings.
 static QString encode(const QVariant &value)
@@ -133,6 +135,13 @@ static QHash<QString, QTreeWidgetItem *> itemsByPath(QTreeWidget *tree)
     for (; *it; ++it)
         items.insert(pathOf(*it), *it);
     return items;
+}
+
+// The most memory the process has held so far.
+static qint64 peakKiB()
+{
+    struct rusage usage;
+    return getrusage(RUSAGE_SELF, &usage) == 0 ? qint64(usage.ru_maxrss) : 0;
 }
 
 class Tree : public zebSettingsEditorTree
@@ -426,6 +435,139 @@ private slots:
         QCOMPARE(readInChild(file, "ui/window/size"), QVariant(QSize(800, 600)));
         QCOMPARE(readInChild(file, "ui/window/title"), QVariant(QString("x")));
         QCOMPARE(readInChild(file, "size"), QVariant());
+    }
+
+    // A store handed over inside beginGroup() shows that group's content,
+    // and an edit lands in that group's key.
+    void openGroup_data()
+    {
+        QTest::addColumn<QStringList>("open");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QString>("edited"); // the item's path in the tree
+        QTest::addColumn<QString>("storeKey");
+
+        const QStringList all{"sub/", "sub/deeper/", "sub/deeper/k=QString:3", "sub/k=QString:2", "k=QString:1"};
+        const QStringList sub{"deeper/", "deeper/k=QString:3", "k=QString:2"};
+        QTest::newRow("one group") << QStringList{"g"} << all << "k" << "g/k";
+        QTest::newRow("one group, deeper key") << QStringList{"g"} << all << "sub/deeper/k" << "g/sub/deeper/k";
+        QTest::newRow("group in a group") << QStringList{"g", "sub"} << sub << "deeper/k" << "g/sub/deeper/k";
+        QTest::newRow("two levels in one call") << QStringList{"g/sub"} << sub << "k" << "g/sub/k";
+    }
+    void openGroup()
+    {
+        QFETCH(QStringList, open);
+        QFETCH(QStringList, shown);
+        QFETCH(QString, edited);
+        QFETCH(QString, storeKey);
+
+        const QString file =
+            iniFile(QTest::currentDataTag(), "[General]\nk=top\n[g]\nk=1\nsub\\k=2\nsub\\deeper\\k=3\n[other]\nk=4\n");
+        auto *store = new QSettings(file, QSettings::IniFormat);
+        for (const QString &group : open)
+            store->beginGroup(group);
+        QPointer<Tree> tree = new Tree;
+        tree->setAutoRefresh(true);
+        tree->setSettingsObject(store);
+        tree->expandAll();
+        tree->show();
+        QVERIFY(QTest::qWaitForWindowExposed(tree));
+        QCOMPARE(dump(tree), shown);
+
+        QTreeWidgetItem *item = itemsByPath(tree).value(edited);
+        QVERIFY(item);
+        QLineEdit *editor = openEditor(tree, item);
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, "new");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(!tree->editing());
+        QCOMPARE(item->text(2), QString("new"));
+        QCOMPARE(store->group(), open.join('/'));
+        QCOMPARE(dump(tree).size(), shown.size());
+
+        delete tree;
+        QMap<QString, QVariant> expected{{"k", "top"}, {"g/k", "1"}, {"g/sub/k", "2"}, {"g/sub/deeper/k", "3"},
+                                         {"other/k", "4"}};
+        expected[storeKey] = "new";
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            QCOMPARE(readInChild(file, it.key()), it.value());
+        // Nothing landed under the item's path outside the open group.
+        if (!expected.contains(edited))
+            QCOMPARE(readInChild(file, edited), QVariant());
+    }
+
+    // One key nested far deeper than any real store: the tree shows it,
+    // writes it back and lets it go without running out of stack, in memory
+    // that grows with the store (10^5 levels hold a few tens of MB of items).
+    void deepStore_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("store let go") << "unset";
+        QTest::newRow("tree deleted") << "delete";
+        QTest::newRow("deep group turned key") << "key";
+        QTest::newRow("deep group removed") << "remove";
+    }
+    void deepStore()
+    {
+        QFETCH(QString, then);
+        const int depth = 100000;
+        QString deepKey;
+        deepKey.reserve(2 * depth + 4);
+        for (int i = 0; i < depth; ++i)
+            deepKey += QLatin1String("a/");
+        deepKey += QLatin1String("leaf");
+        const QString file = dir.filePath(QStringLiteral("deep-%1.ini").arg(then));
+        {
+            QSettings writer(file, QSettings::IniFormat);
+            writer.setValue("z", "last");
+            writer.setValue(deepKey, "7");
+            writer.sync();
+            QCOMPARE(writer.status(), QSettings::NoError);
+        }
+
+        const qint64 before = peakKiB();
+        QPointer<Tree> tree = new Tree;
+        tree->setSettingsObject(new QSettings(file, QSettings::IniFormat));
+        tree->show();
+        QVERIFY(QTest::qWaitForWindowExposed(tree));
+        QCOMPARE(tree->topLevelItemCount(), 2);
+        QCOMPARE(tree->topLevelItem(1)->text(2), QString("last"));
+        QTreeWidgetItem *leaf = tree->topLevelItem(0);
+        int levels = 0;
+        while (leaf->childCount() == 1 && leaf->text(0) == QLatin1String("a")) {
+            leaf = leaf->child(0);
+            ++levels;
+        }
+        QCOMPARE(levels, depth);
+        QCOMPARE(leaf->childCount(), 0);
+        QCOMPARE(leaf->text(0), QString("leaf"));
+        QCOMPARE(leaf->text(2), QString("7"));
+
+        // Written back under its whole path.
+        leaf->setData(2, Qt::DisplayRole, "8");
+        leaf->setData(2, Qt::UserRole, "8");
+        tree->refresh();
+        QCOMPARE(QSettings(file, QSettings::IniFormat).value(deepKey), QVariant("8"));
+
+        if (then == "unset") {
+            tree->setSettingsObject(nullptr);
+            QCOMPARE(tree->topLevelItemCount(), 0);
+        } else if (then == "delete") {
+            delete tree;
+        } else {
+            Changes changes{removeKey("a")};
+            if (then == "key")
+                changes << setKey("a", "5");
+            QVERIFY(applyInChild(file, changes));
+            tree->refresh();
+            QStringList expected{"z=QString:last"};
+            if (then == "key")
+                expected.prepend("a=QString:5");
+            QCOMPARE(dump(tree), expected);
+        }
+        delete tree;
+        const qint64 grown = peakKiB() - before;
+        QVERIFY2(grown < 1024 * 1024, qPrintable(QStringLiteral("the peak grew by %1 KiB").arg(grown)));
     }
 
     void refreshSkippedWhileEditing()

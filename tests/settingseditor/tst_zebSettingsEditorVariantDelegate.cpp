@@ -10,6 +10,8 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <sys/resource.h>
+
 // The view's state (an editor open or not) is what the user sees.
 class Tree : public QTreeWidget
 {
@@ -109,6 +111,13 @@ static void replaceText(QLineEdit *editor, const QString &text)
 static bool sameValue(const QVariant &a, const QVariant &b)
 {
     return a.userType() == b.userType() && a == b;
+}
+
+// The most memory the process has held so far.
+static qint64 peakKiB()
+{
+    struct rusage usage;
+    return getrusage(RUSAGE_SELF, &usage) == 0 ? qint64(usage.ru_maxrss) : 0;
 }
 
 class tst_zebSettingsEditorVariantDelegate : public QObject
@@ -264,6 +273,72 @@ private slots:
         QTest::keyClick(editor, Qt::Key_Return);
         QVERIFY(fixture.closed(editor));
         QCOMPARE(fixture.value().toByteArray(), QByteArray("ok") + bytes);
+    }
+
+    // A value far longer than a row shows reaches the editor whole, and an
+    // edit stores it whole with the change.
+    void longValueEditedWhole_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QVariant>("edited"); // after an x typed at its end
+        const QString text = QString("0123456789").repeated(10000);
+        QTest::newRow("string") << QVariant(text) << QVariant(text + "x");
+        QTest::newRow("byte array") << QVariant(text.toLatin1()) << QVariant(text.toLatin1() + "x");
+        QTest::newRow("string list") << QVariant(QStringList{text, text}) << QVariant(QStringList{text, text + "x"});
+    }
+    void longValueEditedWhole()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QVariant, edited);
+        DelegateFixture fixture(value);
+        QVERIFY(fixture.exposed());
+        QLineEdit *editor = fixture.openEditor();
+        QVERIFY(editor);
+        QCOMPARE(editor->text().size(), zebSettingsEditorVariantDelegate::displayText(value).size());
+        QCOMPARE(editor->text(), zebSettingsEditorVariantDelegate::displayText(value));
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClick(editor, 'x');
+        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY(fixture.closed(editor));
+        QVERIFY(sameValue(fixture.value(), edited));
+        QCOMPARE(fixture.text(), zebSettingsEditorVariantDelegate::displayText(edited));
+    }
+
+    // A value of millions of characters is painted as its start and an
+    // ellipsis, like any text too long for its cell, without the whole text
+    // being laid out: painting it costs no memory in the value's length.
+    void hugeValuePaintedCut_data()
+    {
+        QTest::addColumn<QString>("part");     // repeated to millions of characters
+        QTest::addColumn<QString>("lookAlike"); // a short text that paints the same
+        const QString line = QString("value text ").repeated(200);
+        QTest::newRow("one line") << line << line;
+        QTest::newRow("many lines") << QString("a line\n") << QString("a line") + QChar(0x2026);
+    }
+    void hugeValuePaintedCut()
+    {
+        QFETCH(QString, part);
+        QFETCH(QString, lookAlike);
+        const QString huge = part.repeated(int((1 << 24) / part.size()));
+        const qint64 hugeKiB = qint64(huge.size()) * 2 / 1024;
+
+        const qint64 before = peakKiB();
+        DelegateFixture fixture(huge);
+        QVERIFY(fixture.exposed());
+        const QImage shown = fixture.tree.viewport()->grab(fixture.cellRect(2)).toImage();
+        const QModelIndex cell = fixture.tree.model()->index(0, 2);
+        const QSize hint = fixture.tree.itemDelegate()->sizeHint(QStyleOptionViewItem(), cell);
+        const qint64 grown = peakKiB() - before;
+        QVERIFY2(grown < hugeKiB, qPrintable(QString("painting grew the peak by %1 KiB").arg(grown)));
+        // The cell keeps the whole value and its text.
+        QCOMPARE(fixture.text(), huge);
+        QCOMPARE(fixture.value().toString(), huge);
+
+        DelegateFixture small(lookAlike);
+        QVERIFY(small.exposed());
+        QCOMPARE(shown, small.tree.viewport()->grab(small.cellRect(2)).toImage());
+        const QModelIndex smallCell = small.tree.model()->index(0, 2);
+        QCOMPARE(hint.height(), small.tree.itemDelegate()->sizeHint(QStyleOptionViewItem(), smallCell).height());
     }
 
     void noEditor_data()

@@ -7,12 +7,16 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <zlib.h>
 
+#include <pwd.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -126,13 +130,15 @@ private slots:
     void noTemporaryFolder();
     void overWhatIsThere_data();
     void overWhatIsThere();
+    void failedMoveLeavesTheOldTree_data();
+    void failedMoveLeavesTheOldTree();
 
 private:
     QString certPath(const QString &name) const { return base.filePath(name + ".cert.pem"); }
     QString keyPath(const QString &name) const { return base.filePath(name + ".key.pem"); }
     QByteArray sign(const QString &archive, const QString &key);
     QByteArray gzip(const QByteArray &tar);
-    QString installTree(const QString &dir, const QString &src);
+    QString installTree(const QString &dir, const QString &src, const QStringList &runAs = QStringList());
 
     QTemporaryDir base;
 };
@@ -683,8 +689,9 @@ void tst_zebUpdater::noTemporaryFolder()
 }
 
 // Publishes src as a signed update and runs the bundle's driver in dir/target
-// with both answers yes; returns its messages.
-QString tst_zebUpdater::installTree(const QString &dir, const QString &src)
+// with both answers yes, through the runAs command when one is given;
+// returns its messages.
+QString tst_zebUpdater::installTree(const QString &dir, const QString &src, const QStringList &runAs)
 {
     const QString www = dir + "/www";
     QDir().mkpath(www);
@@ -701,9 +708,18 @@ QString tst_zebUpdater::installTree(const QString &dir, const QString &src)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("TMPDIR", dir + "/tmp");
     driver.setProcessEnvironment(env);
-    driver.start(dir + "/target/Foo.app/Contents/MacOS/updaterDriver",
-                 {url + "/version.xml", "--ca", certPath("trusted"), "--app-version", "1", "--key",
-                  base.filePath("sign.pub.pem")});
+    // The driver may run as another user: it reads the certificate and the
+    // key from copies of its own.
+    QFile::remove(dir + "/ca.pem");
+    QFile::remove(dir + "/key.pem");
+    if (!QFile::copy(certPath("trusted"), dir + "/ca.pem") || !QFile::copy(base.filePath("sign.pub.pem"), dir + "/key.pem"))
+        return "<no key>";
+    const QStringList args = {dir + "/target/Foo.app/Contents/MacOS/updaterDriver", url + "/version.xml", "--ca",
+                              dir + "/ca.pem", "--app-version", "1", "--key", dir + "/key.pem"};
+    if (runAs.isEmpty())
+        driver.start(args.first(), args.mid(1));
+    else
+        driver.start(runAs.first(), runAs.mid(1) + args);
     driver.write("y\ny\n");
     driver.closeWriteChannel();
     if (!driver.waitForFinished(60000))
@@ -759,6 +775,103 @@ void tst_zebUpdater::overWhatIsThere()
     QCOMPARE(readFile(contents + "/Info.plist"), QByteArray("plist\n"));
     QCOMPARE(QFileInfo::exists(contents + "/Resources/old.txt"), present == "folder");
     QVERIFY(tree(dir.filePath("target")).filter(".zebUpdate-").isEmpty());
+    QCOMPARE(tree(dir.filePath("tmp")), QStringList());
+}
+
+// Hands the tree below path to the user and group.
+static bool giveTo(const QString &path, uid_t uid, gid_t gid)
+{
+    if (::lchown(QFile::encodeName(path).constData(), uid, gid) != 0)
+        return false;
+    QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        if (::lchown(QFile::encodeName(it.next()).constData(), uid, gid) != 0)
+            return false;
+    }
+    return true;
+}
+
+static bool setMode(const QString &path, mode_t mode)
+{
+    return ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+void tst_zebUpdater::failedMoveLeavesTheOldTree_data()
+{
+    QTest::addColumn<QString>("readOnly"); // where a folder refuses the move: "update", "target" or nowhere
+    QTest::newRow("read-only folder in the update") << "update";
+    QTest::newRow("read-only folder in the target") << "target";
+    QTest::newRow("nothing read-only: installed") << "";
+}
+
+// A move that fails part-way (a folder the user may not write) leaves the
+// target wholly old: what was moved already goes back. Permissions only hold
+// for an unprivileged user, so as root the updater runs as nobody.
+void tst_zebUpdater::failedMoveLeavesTheOldTree()
+{
+    QFETCH(QString, readOnly);
+    QStringList runAs;
+    uid_t uid = ::geteuid();
+    gid_t gid = ::getegid();
+    if (uid == 0) {
+        const QString setpriv = QStandardPaths::findExecutable("setpriv");
+        const passwd *nobody = ::getpwnam("nobody");
+        if (setpriv.isEmpty() || !nobody)
+            QSKIP("running as root without setpriv or the user nobody: no folder refuses root");
+        uid = nobody->pw_uid;
+        gid = nobody->pw_gid;
+        runAs = QStringList{setpriv, QStringLiteral("--reuid=%1").arg(uid), QStringLiteral("--regid=%1").arg(gid),
+                            "--clear-groups", "--"};
+    }
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(setMode(dir.path(), 0755));
+    const QString contents = dir.filePath("target/Foo.app/Contents");
+    const QString src = dir.filePath("src");
+    QVERIFY(QDir().mkpath(contents + "/MacOS"));
+    QVERIFY(QFile::copy(ZEB_UPDATER_DRIVER, contents + "/MacOS/updaterDriver"));
+    // Twenty files beside the folder that refuses, ten in it: some of them
+    // move before the refusal, whatever order the folder lists them in.
+    for (int i = 0; i < 20; ++i) {
+        const QString name = QStringLiteral("/Foo.app/Contents/c%1.txt").arg(i, 2, 10, QChar('0'));
+        QVERIFY(writeFile(dir.filePath("target") + name, "old\n"));
+        QVERIFY(writeFile(src + name, "new\n"));
+    }
+    for (int i = 0; i < 10; ++i) {
+        const QString name = QStringLiteral("/Foo.app/Contents/Locked/l%1.txt").arg(i);
+        QVERIFY(writeFile(dir.filePath("target") + name, "old\n"));
+        QVERIFY(writeFile(src + name, "new\n"));
+    }
+    QVERIFY(writeFile(src + "/Foo.app/Contents/Resources/added.txt", "added\n"));
+    QVERIFY(QDir().mkpath(dir.filePath("tmp")));
+    QVERIFY(giveTo(dir.filePath("target"), uid, gid));
+    QVERIFY(giveTo(dir.filePath("tmp"), uid, gid));
+    if (readOnly == "update")
+        QVERIFY(setMode(src + "/Foo.app/Contents/Locked", 0555));
+    else if (readOnly == "target")
+        QVERIFY(setMode(contents + "/Locked", 0555));
+
+    const QStringList before = tree(dir.filePath("target"));
+    const QString messages = installTree(dir.path(), src, runAs);
+    // Writable again, so that the temporary folder can go.
+    setMode(contents + "/Locked", 0755);
+    setMode(src + "/Foo.app/Contents/Locked", 0755);
+    const QStringList after = tree(dir.filePath("target"));
+    if (readOnly.isEmpty()) {
+        QVERIFY2(messages.contains("Updates have been installed successfully"), qPrintable(messages));
+        QCOMPARE(readFile(contents + "/c07.txt"), QByteArray("new\n"));
+        QCOMPARE(readFile(contents + "/Locked/l3.txt"), QByteArray("new\n"));
+        QCOMPARE(readFile(contents + "/Resources/added.txt"), QByteArray("added\n"));
+        QVERIFY(after.filter(".zebUpdate-").isEmpty());
+        QVERIFY(after.filter(QCryptographicHash::hash("old\n", QCryptographicHash::Md5).toHex()).isEmpty());
+    } else {
+        QVERIFY2(messages.contains("unable to install the update - cannot move"), qPrintable(messages));
+        QVERIFY2(!messages.contains("Updates have been installed successfully"), qPrintable(messages));
+        QVERIFY2(!messages.contains("could not be undone"), qPrintable(messages));
+        QCOMPARE(after, before);
+    }
     QCOMPARE(tree(dir.filePath("tmp")), QStringList());
 }
 

@@ -7,10 +7,11 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QIcon>
-#include <QSet>
+#include <QPair>
 #include <QSettings>
 #include <QStyle>
 #include <QTimer>
+#include <QVector>
 
 #include <algorithm>
 
@@ -47,11 +48,21 @@ void setIcon(QTreeWidgetItem *item, const QIcon &icon)
 
 } // namespace
 
-// The groups and keys of one store level, in the store's order.
+// One level of the store as one refresh reads it: its groups (in the order
+// the store lists them, each with the index of its own level) and its keys
+// (in the store's order, each with the index of its value in the refresh's
+// reading).
 struct zebSettingsEditorLevel
 {
-    QStringList groups;
-    QStringList keys;
+    QVector<QPair<QString, int>> groups;
+    QVector<QPair<QString, int>> keys;
+};
+
+// A group item and the level it shows, still to be merged.
+struct zebSettingsEditorPendingLevel
+{
+    QTreeWidgetItem *item;
+    int level;
 };
 
 class zebSettingsEditorTreePrivate
@@ -60,11 +71,15 @@ public:
     void readLevels(const QStringList &keys);
 
     QSettings *settings = nullptr;
-    // Every level of the store as one refresh reads it, by path ("" for the
-    // top, "ui/window/" below). The store lists a level by walking all keys
-    // below it, so asking it level by level costs a pass over the store for
-    // the top level alone; one pass over allKeys() gives every level.
-    QHash<QString, zebSettingsEditorLevel> levels;
+    // Every level below the store's open group as one refresh reads it, the
+    // top level first. The store lists a level by walking all keys below
+    // it, so asking it level by level costs a pass over the store for the
+    // top level alone; one pass over allKeys() gives every level. Each level
+    // knows only its own names, so the reading grows with the store's size
+    // however deep it nests.
+    QVector<zebSettingsEditorLevel> levels;
+    // The values of that reading, in the order of allKeys().
+    QVariantList readValues;
     // The store's keys and values as the last merge read them, and whether
     // the items still show exactly that merge: nothing but a refresh has
     // touched them since. A refresh that reads the same again has nothing
@@ -90,40 +105,71 @@ static bool sameValues(const QVariantList &a, const QVariantList &b)
     return true;
 }
 
-// keys as allKeys() lists them: in the order the store lists each level's
-// keys (keys sharing a path keep their relative order); group names are
-// sorted as the store sorts them, below.
+// keys as allKeys() lists them, relative to the store's open group: in the
+// order the store lists each level's keys (keys sharing a path keep their
+// relative order); group names are sorted as the store sorts them, below.
 void zebSettingsEditorTreePrivate::readLevels(const QStringList &keys)
 {
     levels.clear();
-    levels.insert(QString(), zebSettingsEditorLevel());
-    QHash<QString, QSet<QString>> groups;
-    for (const QString &key : keys) {
+    levels.append(zebSettingsEditorLevel());
+    QHash<QPair<int, QString>, int> groupLevels;
+    // Keys of one level mostly follow each other: the path of the last one
+    // finds the level without walking it again.
+    QString lastPath;
+    int lastLevel = 0;
+    for (int index = 0; index < keys.size(); ++index) {
+        const QString &key = keys.at(index);
         const int slash = key.lastIndexOf(QLatin1Char('/'));
-        const QString path = key.left(slash + 1);
-        auto level = levels.find(path);
-        if (level == levels.end()) {
-            // Register the path's groups up to the first level known, then
-            // the path (an insertion may move the hash's entries).
-            QString child = path;
-            while (!child.isEmpty()) {
-                const int above = child.lastIndexOf(QLatin1Char('/'), child.size() - 2);
-                const QString parent = child.left(above + 1);
-                groups[parent].insert(child.mid(above + 1, child.size() - above - 2));
-                if (levels.contains(parent))
-                    break;
-                levels.insert(parent, zebSettingsEditorLevel());
-                child = parent;
+        int level = 0;
+        if (slash >= 0 && slash + 1 == lastPath.size() && key.startsWith(lastPath)) {
+            level = lastLevel;
+        } else {
+            int from = 0;
+            while (from <= slash) {
+                const int end = key.indexOf(QLatin1Char('/'), from);
+                const QPair<int, QString> name(level, key.mid(from, end - from));
+                auto known = groupLevels.constFind(name);
+                if (known == groupLevels.cend()) {
+                    const int child = levels.size();
+                    levels.append(zebSettingsEditorLevel());
+                    levels[level].groups.append(qMakePair(name.second, child));
+                    known = groupLevels.insert(name, child);
+                }
+                level = known.value();
+                from = end + 1;
             }
-            level = levels.insert(path, zebSettingsEditorLevel());
+            lastPath = key.left(slash + 1);
+            lastLevel = level;
         }
-        level->keys.append(key.mid(slash + 1));
+        levels[level].keys.append(qMakePair(key.mid(slash + 1), index));
     }
-    for (auto it = groups.begin(); it != groups.end(); ++it) {
-        QStringList names = it.value().values();
-        std::sort(names.begin(), names.end());
-        levels[it.key()].groups = names;
+    for (zebSettingsEditorLevel &level : levels) {
+        std::sort(level.groups.begin(), level.groups.end(),
+                  [](const QPair<QString, int> &a, const QPair<QString, int> &b) { return a.first < b.first; });
     }
+}
+
+// Qt deletes an item's children from its destructor, one call deeper per
+// level: an item of a deeply nested store would overflow the stack. The item
+// leaves the tree in one step and is then taken apart from its leaves up.
+static void deleteItemTree(QTreeWidgetItem *root)
+{
+    QTreeWidgetItem *item = root;
+    while (item) {
+        if (item->childCount() > 0) {
+            item = item->child(0);
+            continue;
+        }
+        QTreeWidgetItem *parent = item == root ? nullptr : item->parent();
+        delete item;
+        item = parent;
+    }
+}
+
+static void deleteAllItems(QTreeWidget *tree)
+{
+    for (QTreeWidgetItem *item : tree->invisibleRootItem()->takeChildren())
+        deleteItemTree(item);
 }
 
 zebSettingsEditorTree::zebSettingsEditorTree(QWidget *parent)
@@ -157,6 +203,7 @@ zebSettingsEditorTree::zebSettingsEditorTree(QWidget *parent)
 zebSettingsEditorTree::~zebSettingsEditorTree()
 {
     d->refreshTimer.stop();
+    deleteAllItems(this);
     delete d;
 }
 
@@ -174,6 +221,7 @@ void zebSettingsEditorTree::setSettingsObject(QSettings *settings)
     disconnect(this, SIGNAL(itemChanged(QTreeWidgetItem *, int)), this, SLOT(updateSetting(QTreeWidgetItem *)));
     delete d->settings;
     d->settings = settings;
+    deleteAllItems(this);
     clear();
 
     if (settings) {
@@ -227,8 +275,10 @@ void zebSettingsEditorTree::refresh()
     if (!d->inSync || keys != d->mergedKeys || !sameValues(values, d->mergedValues)) {
         d->refreshing = true;
         d->readLevels(keys);
+        d->readValues = values;
         updateChildItems(nullptr);
         d->levels.clear();
+        d->readValues.clear();
         d->refreshing = false;
         d->mergedKeys = keys;
         d->mergedValues = values;
@@ -266,79 +316,84 @@ void zebSettingsEditorTree::updateSetting(QTreeWidgetItem *item)
     const QVariant value = item->data(valueColumn, Qt::UserRole);
     if (!value.isValid())
         return;
-    QString key = item->text(0);
-    for (QTreeWidgetItem *ancestor = item->parent(); ancestor; ancestor = ancestor->parent())
-        key = ancestor->text(0) + QLatin1Char('/') + key;
-    d->settings->setValue(key, value);
+    // Relative to the store's open group, as the tree shows it; built once,
+    // as a deeply nested key would cost a copy of its path per level.
+    QStringList path;
+    for (QTreeWidgetItem *level = item; level; level = level->parent())
+        path.append(level->text(0));
+    std::reverse(path.begin(), path.end());
+    d->settings->setValue(path.join(QLatin1Char('/')), value);
     if (d->autoRefresh)
         refresh();
 }
 
 void zebSettingsEditorTree::updateChildItems(QTreeWidgetItem *parent)
 {
-    QSettings *settings = d->settings;
-    // Children before the divider are up to date; those from it on are not
-    // seen yet. All children have distinct names, so a name found before
-    // the divider is one of this level's groups.
-    int divider = 0;
-    QHash<QString, QTreeWidgetItem *> groupItems;
+    // Levels wait on an explicit stack, so a deeply nested store costs
+    // memory in its size, never stack depth. Each level's merge touches only
+    // its own children, so the levels may be merged in any order.
+    QVector<zebSettingsEditorPendingLevel> pending;
+    pending.append({parent, 0});
+    while (!pending.isEmpty()) {
+        const zebSettingsEditorPendingLevel next = pending.takeLast();
+        QTreeWidgetItem *const item = next.item;
+        const zebSettingsEditorLevel &level = d->levels.at(next.level);
+        // Children before the divider are up to date; those from it on are
+        // not seen yet. All children have distinct names, so a name found
+        // before the divider is one of this level's groups.
+        int divider = 0;
+        QHash<QString, QTreeWidgetItem *> groupItems;
 
-    QString path = settings->group();
-    if (!path.isEmpty())
-        path += QLatin1Char('/');
-    const zebSettingsEditorLevel level = d->levels.value(path);
-
-    const QStringList &groups = level.groups;
-    for (const QString &group : groups) {
-        QTreeWidgetItem *child = nullptr;
-        const int position = findChild(parent, group, divider);
-        if (position == -1) {
-            child = createItem(group, parent, divider);
-        } else {
-            child = childAt(parent, position);
-            setText(child, typeColumn, QString());
-            setText(child, valueColumn, QString());
-            if (child->data(valueColumn, Qt::UserRole).isValid())
-                child->setData(valueColumn, Qt::UserRole, QVariant());
-            moveItemForward(parent, position, divider);
-        }
-        setIcon(child, d->groupIcon);
-        ++divider;
-        groupItems.insert(group, child);
-
-        settings->beginGroup(group);
-        updateChildItems(child);
-        settings->endGroup();
-    }
-
-    const QStringList &keys = level.keys;
-    for (const QString &key : keys) {
-        // A key that is also a group of this level shares the group's item.
-        QTreeWidgetItem *child = groupItems.value(key);
-        if (!child) {
-            // Not a group, so any item of that name lies at or after the
-            // divider; in an unchanged store it is the one at the divider.
-            const int position = findChild(parent, key, divider);
+        for (const QPair<QString, int> &group : level.groups) {
+            QTreeWidgetItem *child = nullptr;
+            const int position = findChild(item, group.first, divider);
             if (position == -1) {
-                child = createItem(key, parent, divider);
+                child = createItem(group.first, item, divider);
             } else {
-                child = childAt(parent, position);
-                if (child->childCount() > 0)
-                    qDeleteAll(child->takeChildren());
-                moveItemForward(parent, position, divider);
+                child = childAt(item, position);
+                setText(child, typeColumn, QString());
+                setText(child, valueColumn, QString());
+                if (child->data(valueColumn, Qt::UserRole).isValid())
+                    child->setData(valueColumn, Qt::UserRole, QVariant());
+                moveItemForward(item, position, divider);
             }
-            setIcon(child, d->keyIcon);
+            setIcon(child, d->groupIcon);
             ++divider;
+            groupItems.insert(group.first, child);
+            pending.append({child, group.second});
         }
 
-        const QVariant value = settings->value(key);
-        setText(child, typeColumn, value.isValid() ? QString::fromLatin1(value.typeName()) : QStringLiteral("Invalid"));
-        setText(child, valueColumn, zebSettingsEditorVariantDelegate::displayText(value));
-        setValue(child, value);
-    }
+        for (const QPair<QString, int> &key : level.keys) {
+            // A key that is also a group of this level shares the group's
+            // item.
+            QTreeWidgetItem *child = groupItems.value(key.first);
+            if (!child) {
+                // Not a group, so any item of that name lies at or after the
+                // divider; in an unchanged store it is the one at the divider.
+                const int position = findChild(item, key.first, divider);
+                if (position == -1) {
+                    child = createItem(key.first, item, divider);
+                } else {
+                    child = childAt(item, position);
+                    for (QTreeWidgetItem *old : child->takeChildren())
+                        deleteItemTree(old);
+                    moveItemForward(item, position, divider);
+                }
+                setIcon(child, d->keyIcon);
+                ++divider;
+            }
 
-    while (childCount(parent) > divider)
-        delete childAt(parent, divider);
+            const QVariant &value = d->readValues.at(key.second);
+            setText(child, typeColumn,
+                    value.isValid() ? QString::fromLatin1(value.typeName()) : QStringLiteral("Invalid"));
+            setText(child, valueColumn, zebSettingsEditorVariantDelegate::displayText(value));
+            setValue(child, value);
+        }
+
+        QTreeWidgetItem *const holder = item ? item : invisibleRootItem();
+        while (holder->childCount() > divider)
+            deleteItemTree(holder->takeChild(divider));
+    }
 }
 
 QTreeWidgetItem *zebSettingsEditorTree::createItem(const QString &text, QTreeWidgetItem *parent, int index)
@@ -384,6 +439,7 @@ void zebSettingsEditorTree::moveItemForward(QTreeWidgetItem *parent, int oldInde
 {
     // The children in between no longer exist in the store; deleting them
     // brings the item forward with its subtree, expansion and selection.
+    QTreeWidgetItem *const holder = parent ? parent : invisibleRootItem();
     for (int i = oldIndex - newIndex; i > 0; --i)
-        delete childAt(parent, newIndex);
+        deleteItemTree(holder->takeChild(newIndex));
 }

@@ -1,5 +1,6 @@
 #include "zebSettingsEditorVariantDelegate.h"
 
+#include <QAbstractTableModel>
 #include <QColor>
 #include <QDateTime>
 #include <QLineEdit>
@@ -9,6 +10,8 @@
 #include <QRegExpValidator>
 #include <QSize>
 #include <QStyle>
+
+#include <limits>
 
 namespace {
 
@@ -86,6 +89,54 @@ QString bytesToText(const QByteArray &bytes)
     return QString::fromLatin1(bytes.constData(), bytes.size());
 }
 
+// Far more characters than a row of any screen shows: a longer text is cut
+// to this before it is laid out, as laying out a text (on every paint and
+// size hint) costs time in its whole length.
+const int shownLength = 4096;
+
+bool tooLongToShow(const QVariant &text)
+{
+    return text.userType() == QMetaType::QString && text.toString().size() > shownLength;
+}
+
+// The start of a text's first line, and an ellipsis that says there is
+// more. The row stays one line high: a row as tall as all the lines of such
+// a text could never be scrolled through.
+QString shownText(const QString &text)
+{
+    int length = shownLength;
+    for (int i = 0; i < shownLength; ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\n') || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) {
+            length = i;
+            break;
+        }
+    }
+    if (length > 0 && text.at(length - 1).isHighSurrogate())
+        --length;
+    return text.left(length) + QChar(0x2026);
+}
+
+// One cell that answers every role as the cell it stands for, but for a
+// display text cut short: the base delegate paints and measures it as it
+// would that cell, without laying out what no row can show.
+class shownCell : public QAbstractTableModel
+{
+public:
+    shownCell(const QModelIndex &source, const QString &text) : source(source), text(text) {}
+
+    int rowCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : 1; }
+    int columnCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : 1; }
+    QVariant data(const QModelIndex &, int role) const override
+    {
+        return role == Qt::DisplayRole ? QVariant(text) : source.data(role);
+    }
+
+private:
+    const QModelIndex source;
+    const QString text;
+};
+
 } // namespace
 
 class zebSettingsEditorVariantDelegatePrivate
@@ -157,13 +208,26 @@ zebSettingsEditorVariantDelegate::~zebSettingsEditorVariantDelegate()
 void zebSettingsEditorVariantDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                              const QModelIndex &index) const
 {
-    if (index.column() == valueColumn && !isSupportedType(index.data(Qt::UserRole).type())) {
-        QStyleOptionViewItem disabled = option;
-        disabled.state &= ~QStyle::State_Enabled;
-        QItemDelegate::paint(painter, disabled, index);
+    QStyleOptionViewItem shown = option;
+    if (index.column() == valueColumn && !isSupportedType(index.data(Qt::UserRole).type()))
+        shown.state &= ~QStyle::State_Enabled;
+    const QVariant text = index.data(Qt::DisplayRole);
+    if (tooLongToShow(text)) {
+        const shownCell cell(index, shownText(text.toString()));
+        QItemDelegate::paint(painter, shown, cell.index(0, 0));
         return;
     }
-    QItemDelegate::paint(painter, option, index);
+    QItemDelegate::paint(painter, shown, index);
+}
+
+QSize zebSettingsEditorVariantDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const QVariant text = index.data(Qt::DisplayRole);
+    if (tooLongToShow(text)) {
+        const shownCell cell(index, shownText(text.toString()));
+        return QItemDelegate::sizeHint(option, cell.index(0, 0));
+    }
+    return QItemDelegate::sizeHint(option, index);
 }
 
 QWidget *zebSettingsEditorVariantDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
@@ -184,6 +248,9 @@ QWidget *zebSettingsEditorVariantDelegate::createEditor(QWidget *parent, const Q
     }
     auto *lineEdit = new QLineEdit(parent);
     lineEdit->setFrame(false);
+    // A value has no length limit: a line edit would cut a longer one at its
+    // default maximum, and store the cut text once the user types.
+    lineEdit->setMaxLength(std::numeric_limits<int>::max());
     const QRegExp *pattern = d->patternFor(value.type());
     if (pattern && !pattern->isEmpty())
         lineEdit->setValidator(new QRegExpValidator(*pattern, lineEdit));

@@ -11,7 +11,8 @@ class zebSettingsEditorVariantDelegatePrivate;
 // types can be edited, shows a value as text, validates what the user types
 // and reads the text back as a value of the type the setting had before.
 // The value column (2) carries the typed value under Qt::UserRole and its
-// text under Qt::DisplayRole.
+// text under Qt::DisplayRole. A text far longer than any row can show is
+// painted cut short; the cell keeps it whole.
 class ZEBGUI_EXPORT zebSettingsEditorVariantDelegate : public QItemDelegate
 {
     Q_OBJECT
@@ -21,6 +22,7 @@ public:
     ~zebSettingsEditorVariantDelegate() override;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;

@@ -628,29 +628,92 @@ QString mergeConflict(const QByteArray &from, const QByteArray &to)
     return QString();
 }
 
-// Moves the staged tree into the target: folders merge, everything else
-// replaces what is there (a link of the target is replaced, never followed).
-QString mergeInto(const QByteArray &from, const QByteArray &to)
+QString errnoText(int error)
 {
-    for (const QByteArray &name : namesIn(from)) {
-        const QByteArray source = from + '/' + name;
-        const QByteArray dest = to + '/' + name;
-        const pathStat staged = lstatOf(source);
-        const pathStat present = lstatOf(dest);
-        if (staged.folder && present.exists && present.folder) {
-            const QString fault = mergeInto(source, dest);
-            if (!fault.isEmpty())
-                return fault;
-            ::rmdir(source.constData());
-            continue;
-        }
-        if (staged.folder && present.exists && ::unlink(dest.constData()) != 0)
-            return QStringLiteral("cannot remove %1: %2").arg(QString::fromLocal8Bit(dest), QString::fromLocal8Bit(std::strerror(errno)));
-        if (::rename(source.constData(), dest.constData()) != 0)
-            return QStringLiteral("cannot move %1 into place: %2").arg(QString::fromLocal8Bit(dest), QString::fromLocal8Bit(std::strerror(errno)));
-    }
-    return QString();
+    return QString::fromLocal8Bit(std::strerror(error));
 }
+
+// One entry of the update put in the target: where it came from in the
+// staging folder, and where the entry it replaced went (empty when the name
+// was free).
+struct installStep
+{
+    QByteArray dest;
+    QByteArray source;
+    QByteArray aside;
+    bool placed = false;
+};
+
+// Moves the staged tree into the target so that the move can be undone:
+// folders merge; every other entry of the target that the update replaces
+// (a link is replaced, never followed) is first moved aside whole, and every
+// move is recorded. On a failure part-way, rollBack() puts the target back
+// as it was.
+class installJournal
+{
+public:
+    explicit installJournal(const QByteArray &asideDir) : asideDir(asideDir) {}
+
+    QString merge(const QByteArray &from, const QByteArray &to)
+    {
+        for (const QByteArray &name : namesIn(from)) {
+            const QByteArray source = from + '/' + name;
+            const QByteArray dest = to + '/' + name;
+            const pathStat staged = lstatOf(source);
+            const pathStat present = lstatOf(dest);
+            if (staged.folder && present.exists && present.folder) {
+                const QString fault = merge(source, dest);
+                if (!fault.isEmpty())
+                    return fault;
+                continue;
+            }
+            installStep step;
+            step.dest = dest;
+            step.source = source;
+            if (present.exists) {
+                step.aside = asideDir + '/' + QByteArray::number(steps.size());
+                if (::rename(dest.constData(), step.aside.constData()) != 0) {
+                    const int error = errno;
+                    return QStringLiteral("cannot move %1 aside: %2").arg(QString::fromLocal8Bit(dest), errnoText(error));
+                }
+            }
+            steps.append(step);
+            if (::rename(source.constData(), dest.constData()) != 0) {
+                const int error = errno;
+                return QStringLiteral("cannot move %1 into place: %2").arg(QString::fromLocal8Bit(dest), errnoText(error));
+            }
+            steps.last().placed = true;
+        }
+        return QString();
+    }
+
+    // Undoes the moves, the last first; returns the entries that could not
+    // be put back as they were.
+    QStringList rollBack()
+    {
+        QStringList left;
+        for (int i = steps.size() - 1; i >= 0; --i) {
+            const installStep &step = steps.at(i);
+            // The old file or link takes its name back over the new one in
+            // one rename; a new folder, or a new entry that took a free name,
+            // goes back to the staging folder first.
+            int failed = 0;
+            if (step.placed && (step.aside.isEmpty() || lstatOf(step.dest).folder)
+                && ::rename(step.dest.constData(), step.source.constData()) != 0)
+                failed = errno;
+            if (!failed && !step.aside.isEmpty() && ::rename(step.aside.constData(), step.dest.constData()) != 0)
+                failed = errno;
+            if (failed)
+                left.append(QStringLiteral("%1 (%2)").arg(QString::fromLocal8Bit(step.dest), errnoText(failed)));
+        }
+        steps.clear();
+        return left;
+    }
+
+private:
+    QByteArray asideDir;
+    QList<installStep> steps;
+};
 
 } // namespace
 
@@ -956,18 +1019,39 @@ bool zebUpdaterPrivate::install(const QString &target)
             qDebug().noquote() << "zebUpdater: unable to unpack the update - tar failed:" << errors;
         return false;
     }
-    const QByteArray from = QFile::encodeName(staging.path());
-    const QByteArray to = QFile::encodeName(QDir(target).absolutePath());
-    const QByteArray stagingName = QFile::encodeName(QFileInfo(staging.path()).fileName());
-    QString fault = namesIn(from).contains(stagingName)
-        ? QStringLiteral("an entry has the name of the staging folder")
-        : mergeConflict(from, to);
-    if (fault.isEmpty())
-        fault = mergeInto(from, to);
-    if (!fault.isEmpty()) {
-        qDebug().noquote() << "zebUpdater: unable to install the update -" << fault;
+    // What the update replaces waits here, on the same file system, until
+    // the whole update is in place; a failure part-way puts it back.
+    QTemporaryDir aside(QDir(target).filePath(QStringLiteral(".zebUpdate-XXXXXX")));
+    if (!aside.isValid()) {
+        qDebug().noquote() << "zebUpdater: unable to install the update - no folder for the replaced files in"
+                           << target << "-" << aside.errorString();
         return false;
     }
+    const QByteArray from = QFile::encodeName(staging.path());
+    const QByteArray to = QFile::encodeName(QDir(target).absolutePath());
+    const QList<QByteArray> staged = namesIn(from);
+    QString fault;
+    if (staged.contains(QFile::encodeName(QFileInfo(staging.path()).fileName())))
+        fault = QStringLiteral("an entry has the name of the staging folder");
+    else if (staged.contains(QFile::encodeName(QFileInfo(aside.path()).fileName())))
+        fault = QStringLiteral("an entry has the name of the folder for the replaced files");
+    else
+        fault = mergeConflict(from, to);
+    installJournal journal(QFile::encodeName(aside.path()));
+    if (fault.isEmpty())
+        fault = journal.merge(from, to);
+    if (!fault.isEmpty()) {
+        qDebug().noquote() << "zebUpdater: unable to install the update -" << fault;
+        const QStringList left = journal.rollBack();
+        if (!left.isEmpty()) {
+            aside.setAutoRemove(false);
+            qDebug().noquote() << "zebUpdater: the installation could not be undone for" << left.join(QStringLiteral(", "))
+                               << "- the files the update replaced are kept in" << aside.path();
+        }
+        return false;
+    }
+    if (!aside.remove())
+        qDebug().noquote() << "zebUpdater: the files the update replaced could not all be removed from" << aside.path();
     return true;
 }
 
