@@ -121,6 +121,9 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         logEveryLevel();
+        // The list takes in the lines logged on its thread at the next turn of
+        // the event loop.
+        QCoreApplication::processEvents();
 
         QHash<QString, QPushButton *> buttons;
         for (QPushButton *button : view.findChildren<QPushButton *>())
@@ -218,6 +221,7 @@ private slots:
         zebWidgetsLogViewTree *tree = view.findChild<zebWidgetsLogViewTree *>();
         tree->expandAll();
         zebLogInfo() << "running";
+        QCoreApplication::processEvents();
         QTest::mouseClick(view.findChildren<QPushButton *>().at(1), Qt::LeftButton); // Debug off
         QAbstractItemModel *runtime = proxyOf(view)->sourceModel();
         QSignalSpy files(tree, &zebWidgetsLogViewTree::fileClicked);
@@ -293,6 +297,72 @@ private slots:
         QScrollBar *bar = list->verticalScrollBar();
         QVERIFY(bar->maximum() > 0);
         QCOMPARE(bar->value(), bar->maximum());
+    }
+
+    // Lines logged on the GUI thread in one turn of its event loop reach the
+    // list as one insertion and one scroll to the bottom, in order, once the
+    // loop has turned; a backlog larger than one batch is split over turns.
+    void guiThreadLinesPerTurn_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("oneTurn");
+        QTest::newRow("one line") << 1 << true;
+        QTest::newRow("300 lines") << 300 << true;
+        QTest::newRow("3000 lines") << 3000 << true;
+        QTest::newRow("20000 lines") << 20000 << false;
+    }
+    void guiThreadLinesPerTurn()
+    {
+        QFETCH(int, lines);
+        QFETCH(bool, oneTurn);
+        zebWidgetsLogView view;
+        view.resize(600, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        for (int i = 0; i < 100; ++i)
+            zebLogInfo() << "before" << i;
+        QCoreApplication::processEvents();
+        zebWidgetsLogViewList *list = view.findChild<zebWidgetsLogViewList *>();
+        QScrollBar *bar = list->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0 && bar->value() == bar->maximum());
+        const int before = proxyOf(view)->rowCount();
+        QSignalSpy inserted(proxyOf(view), &QAbstractItemModel::rowsInserted);
+        QSignalSpy scrolled(bar, &QScrollBar::valueChanged);
+
+        for (int i = 0; i < lines; ++i)
+            zebLogInfo() << "line" << i;
+        if (oneTurn) {
+            QCoreApplication::processEvents();
+            QCOMPARE(inserted.count(), 1);
+            QCOMPARE(scrolled.count(), 1);
+        } else {
+            QTRY_COMPARE(proxyOf(view)->rowCount(), before + lines);
+            // Each turn takes in part of the backlog, and scrolls once.
+            QVERIFY2(inserted.count() > 1 && inserted.count() <= lines / 1000, qPrintable(QString::number(inserted.count())));
+            QVERIFY(scrolled.count() <= inserted.count());
+        }
+        const QStringList rows = shown(view);
+        QCOMPARE(rows.size(), before + lines);
+        for (int i = 0; i < lines; ++i)
+            QVERIFY2(rows.at(before + i).endsWith(QStringLiteral(" - line %1 ").arg(i)), qPrintable(rows.at(before + i)));
+        QCOMPARE(bar->value(), bar->maximum());
+    }
+
+    // A line logged on the GUI thread never overtakes one that a worker
+    // logged before it.
+    void workerAndGuiThreadInOrder()
+    {
+        zebWidgetsLogView view;
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QThread *worker = QThread::create([] { zebLogInfo() << "from the worker"; });
+        worker->start();
+        QVERIFY(worker->wait(30000));
+        delete worker;
+        zebLogInfo() << "from the GUI thread";
+        QTRY_COMPARE(proxyOf(view)->rowCount(), 2);
+        QVERIFY(shown(view).at(0).endsWith("from the worker "));
+        QVERIFY(shown(view).at(1).endsWith("from the GUI thread "));
     }
 
     void threadsEachArriveOnceInOrder()

@@ -28,6 +28,10 @@ zebWidgetsLogViewList::zebWidgetsLogViewList(QWidget *parent) : QListView(parent
     setUniformItemSizes(true);
 
     d->runtime = new zebLogModel(this);
+    // Each inserted row costs the proxy and the list work in proportion to
+    // all rows: lines logged on the GUI thread, too, must arrive once per
+    // event-loop turn, together, and auto scroll then scrolls once per turn.
+    d->runtime->setBatched(true);
     d->proxy = new QSortFilterProxyModel(this);
     d->proxy->setFilterKeyColumn(0);
     setModel(d->proxy);
