@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -51,6 +52,21 @@ static void logEveryLevel()
     zebLogger::instance().write(QStringLiteral("FATAL - now - a fatal"));
     zebLogger::instance().write(QStringLiteral("  the second line of a message"));
 }
+
+// Records the text of every row item the list paints.
+class paintedTextStyle : public QProxyStyle
+{
+public:
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        if (element == CE_ItemViewItem)
+            if (const auto *item = qstyleoption_cast<const QStyleOptionViewItem *>(option))
+                texts << item->text;
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+    mutable QStringList texts;
+};
 
 static QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
 {
@@ -363,6 +379,53 @@ private slots:
         QTRY_COMPARE(proxyOf(view)->rowCount(), 2);
         QVERIFY(shown(view).at(0).endsWith("from the worker "));
         QVERIFY(shown(view).at(1).endsWith("from the GUI thread "));
+    }
+
+    // A line of megabytes is painted cut to what the row can show, while
+    // the model keeps it whole.
+    void longLine_data()
+    {
+        QTest::addColumn<bool>("fromFile");
+        QTest::newRow("logged") << false;
+        QTest::newRow("in a file") << true;
+    }
+    void longLine()
+    {
+        QFETCH(bool, fromFile);
+        const QString line = QStringLiteral("INFO  - now - ") + QString(10 * 1000 * 1000, QLatin1Char('x'));
+        QTemporaryDir dir;
+        zebWidgetsLogView view;
+        view.resize(600, 300);
+        zebWidgetsLogViewList *list = view.findChild<zebWidgetsLogViewList *>();
+        paintedTextStyle style;
+        list->setStyle(&style);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        if (fromFile) {
+            const QString path = writeFile(dir, "run.log", "INFO  - short\n" + line.toUtf8());
+            QVERIFY(!path.isEmpty());
+            list->setFile(path);
+        } else {
+            zebLogInfo() << "short";
+            zebLogger::instance().write(line);
+        }
+        QTRY_COMPARE(proxyOf(view)->rowCount(), 2);
+        QCOMPARE(proxyOf(view)->index(1, 0).data().toString(), line);
+
+        // Once the list has laid out its rows, a paint shows the long one.
+        QStringList longOnes;
+        auto paint = [&] {
+            style.texts.clear();
+            list->viewport()->repaint();
+            longOnes = style.texts.filter(QRegularExpression(QStringLiteral("^INFO  - now - xxx")));
+            return !longOnes.isEmpty();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(paint(), 30000);
+        for (const QString &text : longOnes) {
+            QVERIFY2(text.size() < 10000, qPrintable(QString::number(text.size())));
+            QVERIFY(text.endsWith(QChar(0x2026)));
+        }
+        list->setStyle(nullptr);
     }
 
     void threadsEachArriveOnceInOrder()

@@ -3,12 +3,55 @@
 #include <zebLogModel.h>
 #include <zebLogger.h>
 
+#include <QApplication>
 #include <QDebug>
 #include <QFile>
 #include <QHash>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QStringListModel>
+#include <QStyledItemDelegate>
+
+// Characters of a line that a row shows: far more than any screen is wide,
+// yet little to lay out on every paint. A line of megabytes (a document
+// logged whole) would otherwise be laid out in full for each paint and freeze
+// the list for seconds.
+static const int displayedCharacters = 4096;
+
+static QString cut(const QString &text, int characters)
+{
+    return text.size() > characters ? text.left(characters) + QChar(0x2026) : text;
+}
+
+// Shows a long line cut short with an ellipsis; the models keep the whole
+// line, so data(), drag and drop and edits see all of it.
+class zebWidgetsLogViewLineDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QString displayText(const QVariant &value, const QLocale &locale) const override
+    {
+        if (value.userType() == QMetaType::QString)
+            return QStyledItemDelegate::displayText(cut(value.toString(), displayedCharacters), locale);
+        return QStyledItemDelegate::displayText(value, locale);
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        // Only what reaches the view's right edge can show; no character is
+        // narrower than a pixel, so that many from the row's left edge (left
+        // of the view when scrolled) fill it, and a screen of long rows
+        // stays cheap to paint.
+        const QWidget *widget = option.widget;
+        const int reach = (widget ? widget->width() : item.rect.right()) - item.rect.left();
+        item.text = cut(item.text, qMax(reach, 1));
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+    }
+};
 
 class zebWidgetsLogViewListPrivate
 {
@@ -26,6 +69,7 @@ zebWidgetsLogViewList::zebWidgetsLogViewList(QWidget *parent) : QListView(parent
     setFrameShape(QFrame::NoFrame);
     // Every row is one line of text: laying out 10^5 rows must not measure each.
     setUniformItemSizes(true);
+    setItemDelegate(new zebWidgetsLogViewLineDelegate(this));
 
     d->runtime = new zebLogModel(this);
     // Each inserted row costs the proxy and the list work in proportion to
