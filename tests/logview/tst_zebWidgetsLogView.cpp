@@ -18,6 +18,8 @@
 
 #include <atomic>
 
+#include <sys/stat.h>
+
 static QSortFilterProxyModel *proxyOf(zebWidgetsLogView &view)
 {
     return qobject_cast<QSortFilterProxyModel *>(view.findChild<zebWidgetsLogViewList *>()->model());
@@ -66,6 +68,22 @@ public:
         QProxyStyle::drawControl(element, option, painter, widget);
     }
     mutable QStringList texts;
+};
+
+// Catches the lines the logger writes while it lives.
+class logCapture
+{
+public:
+    logCapture() { zebLogger::instance().attachModel(&model); }
+    ~logCapture() { zebLogger::instance().detachModel(&model); }
+    QStringList lines() const
+    {
+        QStringList out;
+        for (int i = 0; i < model.rowCount(); ++i)
+            out << model.index(i).data().toString();
+        return out;
+    }
+    zebLogModel model;
 };
 
 static QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
@@ -198,6 +216,91 @@ private slots:
         QTest::ignoreMessage(QtDebugMsg, QStringLiteral("Unable to read file \"%1\"").arg(path).toUtf8());
         view.findChild<zebWidgetsLogViewList *>()->setFile(path);
         QCOMPARE(shown(view), QStringList{""});
+    }
+
+    // Neither blocks nor reads without end: the view says why the file is
+    // not shown, and so does the log.
+    void refusedFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("FIFO") << "fifo" << "not a regular file";
+        QTest::newRow("endless device") << "/dev/zero" << "not a regular file";
+        QTest::newRow("folder") << "folder" << "a folder";
+    }
+    void refusedFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        QString path = kind;
+        if (kind == QLatin1String("fifo")) {
+            path = dir.filePath("run.log");
+            QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == QLatin1String("folder")) {
+            path = dir.filePath("logs");
+            QVERIFY(QDir().mkpath(path));
+        }
+        zebWidgetsLogView view;
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        logCapture log;
+        view.findChild<zebWidgetsLogViewList *>()->setFile(path);
+        QCOMPARE(shown(view), QStringList{QStringLiteral("Not read: \"%1\" is %2").arg(path, reason)});
+        const QStringList warnings = log.lines().filter(QStringLiteral("\"%1\"").arg(path));
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings.first().startsWith("WARN  - ") && warnings.first().contains(reason), qPrintable(warnings.first()));
+    }
+
+    // A file past what is read shows its last whole lines under a note;
+    // `padding` bytes of zeros (a sparse file) come before `lines` numbered
+    // lines.
+    void largeFile_data()
+    {
+        QTest::addColumn<qint64>("padding");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("allLines");
+        QTest::newRow("3 GiB, a few lines at the end") << (qint64(3) << 30) << 3 << true;
+        QTest::newRow("40 MiB of lines") << qint64(0) << 1000000 << false;
+    }
+    void largeFile()
+    {
+        QFETCH(qint64, padding);
+        QFETCH(int, lines);
+        QFETCH(bool, allLines);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("run.log");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(padding));
+            QVERIFY(file.seek(padding));
+            QByteArray text = "\n";
+            for (int i = 0; i < lines; ++i)
+                text += "INFO  - Sat Dec 26 18:00:00 2026 - line " + QByteArray::number(i) + '\n';
+            QCOMPARE(file.write(text), qint64(text.size()));
+        }
+        const qint64 size = QFileInfo(path).size();
+        QVERIFY(size > qint64(32) << 20);
+        zebWidgetsLogView view;
+        view.findChild<zebWidgetsLogViewList *>()->setFile(path);
+        QStringList rows = shown(view);
+        QVERIFY(rows.size() >= 3);
+        QVERIFY2(rows.first().startsWith("Only the last ") && rows.first().contains(path), qPrintable(rows.first()));
+        QCOMPARE(rows.last(), QString());
+        rows = rows.mid(1, rows.size() - 2);
+        if (allLines)
+            QCOMPARE(rows.size(), lines);
+        else
+            QVERIFY(rows.size() < lines / 2);
+        // Whole lines, none missing up to the last one.
+        const QRegularExpression form(QStringLiteral("^INFO  - Sat Dec 26 18:00:00 2026 - line (\\d+)$"));
+        const int first = lines - rows.size();
+        for (int i = 0; i < rows.size(); ++i) {
+            const QRegularExpressionMatch match = form.match(rows.at(i));
+            QVERIFY2(match.hasMatch(), qPrintable(rows.at(i).left(100)));
+            QCOMPARE(match.captured(1).toInt(), first + i);
+        }
     }
 
     void fileReReadAndOneModelPerPath()

@@ -1,12 +1,14 @@
 #include "zebWidgetsLogViewList.h"
 
+#include <zebLog.h>
 #include <zebLogModel.h>
-#include <zebLogger.h>
 
 #include <QApplication>
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QStringListModel>
@@ -17,6 +19,11 @@
 // logged whole) would otherwise be laid out in full for each paint and freeze
 // the list for seconds.
 static const int displayedCharacters = 4096;
+
+// A log file larger than this shows only its end: the last lines are the
+// ones looked for, and reading gigabytes would hold the GUI thread and the
+// memory (a QByteArray holds less than 2 GiB anyway).
+static const qint64 fileReadLimit = qint64(16) << 20;
 
 static QString cut(const QString &text, int characters)
 {
@@ -41,10 +48,10 @@ public:
     {
         QStyleOptionViewItem item = option;
         initStyleOption(&item, index);
-        // Only what reaches the view's right edge can show; no character is
-        // narrower than a pixel, so that many from the row's left edge (left
-        // of the view when scrolled) fill it, and a screen of long rows
-        // stays cheap to paint.
+        // Only what reaches the view's right edge can show; printed
+        // characters are at least a pixel wide, so that many from the row's
+        // left edge (left of the view when scrolled) fill it, and a screen of
+        // long rows stays cheap to paint.
         const QWidget *widget = option.widget;
         const int reach = (widget ? widget->width() : item.rect.right()) - item.rect.left();
         item.text = cut(item.text, qMax(reach, 1));
@@ -124,26 +131,77 @@ void zebWidgetsLogViewList::setRuntime()
     reconnectScroll(this, bool(d->scroll));
 }
 
+// Why a path must not be read as a log file, or an empty string. A FIFO
+// would block the GUI thread until some writer opens it, a device never
+// ends. A missing file is not refused: opening it fails and says so.
+static QString refusal(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || info.isFile())
+        return QString();
+    return info.isDir() ? QStringLiteral("a folder") : QStringLiteral("not a regular file");
+}
+
+// At most fileReadLimit bytes from the end of an open file, cut to whole
+// lines when the file is longer; *whole says whether it was read whole.
+static QByteArray readEnd(QFile &file, bool *whole)
+{
+    const qint64 size = file.size();
+    // One byte more than the limit: when it is a line feed, the part shown
+    // starts with a whole line and nothing of it is dropped.
+    *whole = !(size > fileReadLimit && file.seek(size - fileReadLimit - 1));
+    const qint64 wanted = *whole ? fileReadLimit : fileReadLimit + 1;
+    QByteArray bytes;
+    bytes.reserve(int(qBound<qint64>(0, size, wanted)));
+    // Read piecewise: a file that grows meanwhile, or reports no size (as
+    // files of /proc do), still stops at the limit.
+    while (bytes.size() < wanted) {
+        const QByteArray piece = file.read(qMin<qint64>(wanted - bytes.size(), qint64(1) << 20));
+        if (piece.isEmpty())
+            break;
+        bytes += piece;
+    }
+    if (!*whole) {
+        const int end = bytes.indexOf('\n');
+        if (end >= 0)
+            bytes.remove(0, end + 1);
+    }
+    return bytes;
+}
+
 void zebWidgetsLogViewList::setFile(const QString &path)
 {
     const bool scrolling = bool(d->scroll);
     QStringListModel *previous = d->files.take(path);
 
-    QByteArray bytes;
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        bytes = file.readAll();
-        file.close();
+    QStringList lines;
+    const QString refused = refusal(path);
+    if (!refused.isEmpty()) {
+        zebLogWarn() << "void zebWidgetsLogViewList::setFile(const QString&)"
+                     << "not reading" << path << qPrintable(QStringLiteral("as a log file: it is %1").arg(refused));
+        lines << QStringLiteral("Not read: \"%1\" is %2").arg(path, refused);
     } else {
-        qDebug() << "Unable to read file" << path;
+        QByteArray bytes;
+        bool whole = true;
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            bytes = readEnd(file, &whole);
+            if (!whole)
+                lines << QStringLiteral("Only the last %1 of \"%2\" (%3) are shown")
+                             .arg(QLocale::c().formattedDataSize(fileReadLimit, 1), path,
+                                  QLocale::c().formattedDataSize(file.size(), 1));
+            file.close();
+        } else {
+            qDebug() << "Unable to read file" << path;
+        }
+        // A crashed run can leave a zeroed block in the middle of its log: the
+        // lines after it are what the user is looking for, so the block is
+        // dropped instead of ending the text there.
+        bytes.replace('\0', QByteArray());
+        lines += QString::fromUtf8(bytes.constData(), bytes.size()).split(QLatin1Char('\n'));
     }
-    // A crashed run can leave a zeroed block in the middle of its log: the
-    // lines after it are what the user is looking for, so the block is
-    // dropped instead of ending the text there.
-    bytes.replace('\0', QByteArray());
-    const QString text = QString::fromUtf8(bytes.constData(), bytes.size());
 
-    QStringListModel *model = new QStringListModel(text.split(QLatin1Char('\n')));
+    QStringListModel *model = new QStringListModel(lines);
     d->proxy->setSourceModel(model);
     d->files.insert(path, model);
     delete previous;
