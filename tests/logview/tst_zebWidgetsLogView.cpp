@@ -246,7 +246,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         logCapture log;
         view.findChild<zebWidgetsLogViewList *>()->setFile(path);
-        QCOMPARE(shown(view), QStringList{QStringLiteral("Not read: \"%1\" is %2").arg(path, reason)});
+        QCOMPARE(shown(view), QStringList{QStringLiteral("Not read (%1): \"%2\"").arg(reason, path)});
         const QStringList warnings = log.lines().filter(QStringLiteral("\"%1\"").arg(path));
         QCOMPARE(warnings.size(), 1);
         QVERIFY2(warnings.first().startsWith("WARN  - ") && warnings.first().contains(reason), qPrintable(warnings.first()));

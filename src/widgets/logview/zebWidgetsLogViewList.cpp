@@ -179,7 +179,8 @@ void zebWidgetsLogViewList::setFile(const QString &path)
     if (!refused.isEmpty()) {
         zebLogWarn() << "void zebWidgetsLogViewList::setFile(const QString&)"
                      << "not reading" << path << qPrintable(QStringLiteral("as a log file: it is %1").arg(refused));
-        lines << QStringLiteral("Not read: \"%1\" is %2").arg(path, refused);
+        // What happened first: a long path is what the row elides.
+        lines << QStringLiteral("Not read (%1): \"%2\"").arg(refused, path);
     } else {
         QByteArray bytes;
         bool whole = true;
@@ -187,9 +188,9 @@ void zebWidgetsLogViewList::setFile(const QString &path)
         if (file.open(QIODevice::ReadOnly)) {
             bytes = readEnd(file, &whole);
             if (!whole)
-                lines << QStringLiteral("Only the last %1 of \"%2\" (%3) are shown")
-                             .arg(QLocale::c().formattedDataSize(fileReadLimit, 1), path,
-                                  QLocale::c().formattedDataSize(file.size(), 1));
+                lines << QStringLiteral("Only the last %1 of %2 are shown: \"%3\"")
+                             .arg(QLocale::c().formattedDataSize(fileReadLimit, 1),
+                                  QLocale::c().formattedDataSize(file.size(), 1), path);
             file.close();
         } else {
             qDebug() << "Unable to read file" << path;
