@@ -1,5 +1,6 @@
 // The log view against QPlainTextEdit on the same lines: lines logged from a
-// worker thread until the last one is shown, and a log file opened at once.
+// worker thread or from the GUI thread until the last one is shown, a log
+// file opened at once, and a paint of the list with a very long line.
 #include <zebLog.h>
 #include <zebWidgetsLogView.h>
 #include <zebWidgetsLogViewList.h>
@@ -31,10 +32,10 @@ template <typename Done> static double spin(Done done)
     return longest;
 }
 
-static QStringList someLines()
+static QStringList someLines(int count = lineCount)
 {
     QStringList lines;
-    for (int i = 0; i < lineCount; ++i)
+    for (int i = 0; i < count; ++i)
         lines << QStringLiteral("%1 - Sat Dec 26 18:00:00 2026 - message number %2 from the worker")
                      .arg(i % 4 == 3 ? QStringLiteral("DEBUG") : QStringLiteral("INFO "))
                      .arg(i);
@@ -83,6 +84,89 @@ static void LogViewFromWorker(benchmark::State &state)
     zebLogger::instance().setLevel(zebLog::Info);
 }
 BENCHMARK(LogViewFromWorker)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// An application's slots log a few lines each: the GUI thread logs
+// linesPerTurn lines, then returns to its event loop, until all `count` lines
+// are logged (a quarter at debug level, hidden by the level filter); stops
+// when the list shows the last one, auto scroll on. `longest_turn_ms` is the
+// longest turn, the logging in it included.
+static const int linesPerTurn = 100;
+
+static void LogViewFromGuiThread(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    zebLogger::instance().setLevel(zebLog::Debug);
+    double longest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        zebWidgetsLogView *view = new zebWidgetsLogView;
+        view->resize(900, 600);
+        view->displayDebug(false);
+        view->show();
+        QCoreApplication::processEvents();
+        zebWidgetsLogViewList *list = view->findChild<zebWidgetsLogViewList *>();
+        QSortFilterProxyModel *proxy = qobject_cast<QSortFilterProxyModel *>(list->model());
+        const int shown = count - count / 4;
+        state.ResumeTiming();
+
+        QElapsedTimer turn;
+        for (int i = 0; i < count;) {
+            turn.start();
+            for (int n = 0; n < linesPerTurn && i < count; ++n, ++i) {
+                if (i % 4 == 3)
+                    zebLogDebug() << "message number" << i << "from the GUI thread";
+                else
+                    zebLogInfo() << "message number" << i << "from the GUI thread";
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            longest = qMax(longest, turn.nsecsElapsed() / 1e6);
+        }
+        longest = qMax(longest, spin([&] {
+            return proxy->rowCount() == shown && list->verticalScrollBar()->value() == list->verticalScrollBar()->maximum();
+        }));
+
+        state.PauseTiming();
+        delete view;
+        state.ResumeTiming();
+    }
+    state.counters["longest_turn_ms"] = longest;
+    zebLogger::instance().setLevel(zebLog::Info);
+}
+BENCHMARK(LogViewFromGuiThread)->Arg(20000)->Arg(lineCount)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The peer of the GUI-thread case: the same shown lines appended in the same
+// turns.
+static void PlainTextAppendInTurns(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    const QStringList lines = someLines(count);
+    double longest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QPlainTextEdit *edit = new QPlainTextEdit;
+        edit->setReadOnly(true);
+        edit->resize(900, 600);
+        edit->show();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+
+        QElapsedTimer turn;
+        for (int i = 0; i < count;) {
+            turn.start();
+            for (int n = 0; n < linesPerTurn && i < count; ++n, ++i)
+                if (i % 4 != 3)
+                    edit->appendPlainText(lines.at(i));
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            longest = qMax(longest, turn.nsecsElapsed() / 1e6);
+        }
+
+        state.PauseTiming();
+        delete edit;
+        state.ResumeTiming();
+    }
+    state.counters["longest_turn_ms"] = longest;
+}
+BENCHMARK(PlainTextAppendInTurns)->Arg(20000)->Arg(lineCount)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 static void PlainTextAppend(benchmark::State &state)
 {
@@ -163,5 +247,33 @@ static void PlainTextSetPlainText(benchmark::State &state)
     }
 }
 BENCHMARK(PlainTextSetPlainText)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One paint of the list's visible rows when the last `rows` lines logged are
+// each `length` characters long (the line a log of a whole document makes);
+// the peer is the same list with lines of ordinary length.
+static void LogViewPaintLongLines(benchmark::State &state)
+{
+    const int length = int(state.range(0));
+    const int rows = int(state.range(1));
+    zebWidgetsLogView view;
+    view.resize(900, 600);
+    view.show();
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 50; ++i)
+        zebLogInfo() << "message number" << i;
+    const QString line = QStringLiteral("INFO  - now - ") + QString(length, QLatin1Char('x'));
+    for (int i = 0; i < rows; ++i)
+        zebLogger::instance().write(line);
+    QCoreApplication::processEvents();
+    zebWidgetsLogViewList *list = view.findChild<zebWidgetsLogViewList *>();
+    for (auto _ : state)
+        list->viewport()->repaint();
+}
+BENCHMARK(LogViewPaintLongLines)
+    ->Args({100, 1})
+    ->Args({10 * 1000 * 1000, 1})
+    ->Args({100 * 1000, 50})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 ZEB_BENCHMARK_WIDGETS_MAIN()

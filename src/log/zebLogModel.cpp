@@ -6,13 +6,17 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 class zebLogModelPrivate
 {
 public:
     QStringList lines;
-    // Lines handed over by other threads, not yet appended.
+    // Read by the logging threads under the logger's lock, which setBatched
+    // does not hold: atomic.
+    std::atomic<bool> batched{false};
+    // Lines handed over, not yet appended.
     std::mutex queuedMutex;
     QStringList queued;
 };
@@ -38,6 +42,31 @@ void zebLogModel::append(const QString &line)
     beginInsertRows(QModelIndex(), row, row);
     d->lines.append(line);
     endInsertRows();
+}
+
+void zebLogModel::setBatched(bool batched)
+{
+    d->batched = batched;
+    if (batched)
+        return;
+    // Lines logged from now on are appended at once: those still waiting
+    // must come first.
+    QStringList waiting;
+    {
+        std::lock_guard<std::mutex> lock(d->queuedMutex);
+        waiting.swap(d->queued);
+    }
+    if (waiting.isEmpty())
+        return;
+    const int row = d->lines.size();
+    beginInsertRows(QModelIndex(), row, row + waiting.size() - 1);
+    d->lines.append(waiting);
+    endInsertRows();
+}
+
+bool zebLogModel::isBatched() const
+{
+    return d->batched;
 }
 
 void zebLogModel::enqueue(const QString &line)
@@ -183,11 +212,11 @@ zebLogDestinationModel::~zebLogDestinationModel()
 
 void zebLogDestinationModel::write(const QString &line)
 {
-    // Only the model's own thread touches the model's rows; other threads
-    // hand the line over through its event queue, in batches. The logger's
-    // lock keeps the model alive during this call, since the model detaches
-    // under it.
-    if (QThread::currentThread() == d->model->thread())
+    // Only the model's own thread touches the model's rows; other threads,
+    // and its own when it is batched, hand the line over through its event
+    // queue, in batches, in the order they write. The logger's lock keeps
+    // the model alive during this call, since the model detaches under it.
+    if (!d->model->d->batched && QThread::currentThread() == d->model->thread())
         d->model->append(line);
     else
         d->model->enqueue(line);

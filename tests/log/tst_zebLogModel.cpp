@@ -152,6 +152,61 @@ private slots:
         QCOMPARE(again.rowCount(), 1);
     }
 
+    // "w:" lines are logged by a worker thread that has ended before the
+    // GUI thread's lines ("g:"); "off" switches batching off.
+    void batched_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<int>("insertions");
+        QTest::newRow("one line") << QStringList{"g:a"} << QStringList{"a"} << 1;
+        QStringList many, manyRows;
+        for (int i = 0; i < 1000; ++i) {
+            many << QStringLiteral("g:line %1").arg(i);
+            manyRows << QStringLiteral("line %1").arg(i);
+        }
+        QTest::newRow("a thousand lines, one insertion") << many << manyRows << 1;
+        QTest::newRow("a worker's lines first") << QStringList{"w:w1", "w:w2", "g:g1", "w:w3", "g:g2"}
+                                                << QStringList{"w1", "w2", "g1", "w3", "g2"} << 1;
+        QTest::newRow("switched off") << QStringList{"g:g1", "g:g2", "off", "g:g3"} << QStringList{"g1", "g2", "g3"} << 2;
+    }
+    void batched()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, expected);
+        QFETCH(int, insertions);
+        zebLogModel model;
+        QVERIFY(!model.isBatched());
+        model.setBatched(true);
+        QVERIFY(model.isBatched());
+        zebLogger::instance().attachModel(&model);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        bool off = false;
+        for (const QString &step : steps) {
+            if (step == QLatin1String("off")) {
+                model.setBatched(false);
+                off = true;
+                continue;
+            }
+            const QString line = step.mid(2);
+            if (step.startsWith(QLatin1String("w:"))) {
+                QThread *worker = QThread::create([line] { zebLogger::instance().write(line); });
+                worker->start();
+                QVERIFY(worker->wait(30000));
+                delete worker;
+            } else {
+                zebLogger::instance().write(line);
+            }
+            // Nothing arrives before the event loop runs, unless switched off.
+            if (!off)
+                QCOMPARE(model.rowCount(), 0);
+        }
+        QCoreApplication::processEvents();
+        zebLogger::instance().detachModel(&model);
+        QCOMPARE(rows(model), expected);
+        QCOMPARE(inserted.count(), insertions);
+    }
+
     void otherThreadsAreQueued()
     {
         zebLogModel model;

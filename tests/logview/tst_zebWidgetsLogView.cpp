@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -16,6 +17,8 @@
 #include <QtTest>
 
 #include <atomic>
+
+#include <sys/stat.h>
 
 static QSortFilterProxyModel *proxyOf(zebWidgetsLogView &view)
 {
@@ -51,6 +54,37 @@ static void logEveryLevel()
     zebLogger::instance().write(QStringLiteral("FATAL - now - a fatal"));
     zebLogger::instance().write(QStringLiteral("  the second line of a message"));
 }
+
+// Records the text of every row item the list paints.
+class paintedTextStyle : public QProxyStyle
+{
+public:
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        if (element == CE_ItemViewItem)
+            if (const auto *item = qstyleoption_cast<const QStyleOptionViewItem *>(option))
+                texts << item->text;
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+    mutable QStringList texts;
+};
+
+// Catches the lines the logger writes while it lives.
+class logCapture
+{
+public:
+    logCapture() { zebLogger::instance().attachModel(&model); }
+    ~logCapture() { zebLogger::instance().detachModel(&model); }
+    QStringList lines() const
+    {
+        QStringList out;
+        for (int i = 0; i < model.rowCount(); ++i)
+            out << model.index(i).data().toString();
+        return out;
+    }
+    zebLogModel model;
+};
 
 static QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
 {
@@ -121,6 +155,9 @@ private slots:
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         logEveryLevel();
+        // The list takes in the lines logged on its thread at the next turn of
+        // the event loop.
+        QCoreApplication::processEvents();
 
         QHash<QString, QPushButton *> buttons;
         for (QPushButton *button : view.findChildren<QPushButton *>())
@@ -181,6 +218,91 @@ private slots:
         QCOMPARE(shown(view), QStringList{""});
     }
 
+    // Neither blocks nor reads without end: the view says why the file is
+    // not shown, and so does the log.
+    void refusedFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("FIFO") << "fifo" << "not a regular file";
+        QTest::newRow("endless device") << "/dev/zero" << "not a regular file";
+        QTest::newRow("folder") << "folder" << "a folder";
+    }
+    void refusedFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        QString path = kind;
+        if (kind == QLatin1String("fifo")) {
+            path = dir.filePath("run.log");
+            QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == QLatin1String("folder")) {
+            path = dir.filePath("logs");
+            QVERIFY(QDir().mkpath(path));
+        }
+        zebWidgetsLogView view;
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        logCapture log;
+        view.findChild<zebWidgetsLogViewList *>()->setFile(path);
+        QCOMPARE(shown(view), QStringList{QStringLiteral("Not read (%1): \"%2\"").arg(reason, path)});
+        const QStringList warnings = log.lines().filter(QStringLiteral("\"%1\"").arg(path));
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings.first().startsWith("WARN  - ") && warnings.first().contains(reason), qPrintable(warnings.first()));
+    }
+
+    // A file past what is read shows its last whole lines under a note;
+    // `padding` bytes of zeros (a sparse file) come before `lines` numbered
+    // lines.
+    void largeFile_data()
+    {
+        QTest::addColumn<qint64>("padding");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("allLines");
+        QTest::newRow("3 GiB, a few lines at the end") << (qint64(3) << 30) << 3 << true;
+        QTest::newRow("40 MiB of lines") << qint64(0) << 1000000 << false;
+    }
+    void largeFile()
+    {
+        QFETCH(qint64, padding);
+        QFETCH(int, lines);
+        QFETCH(bool, allLines);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("run.log");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(padding));
+            QVERIFY(file.seek(padding));
+            QByteArray text = "\n";
+            for (int i = 0; i < lines; ++i)
+                text += "INFO  - Sat Dec 26 18:00:00 2026 - line " + QByteArray::number(i) + '\n';
+            QCOMPARE(file.write(text), qint64(text.size()));
+        }
+        const qint64 size = QFileInfo(path).size();
+        QVERIFY(size > qint64(32) << 20);
+        zebWidgetsLogView view;
+        view.findChild<zebWidgetsLogViewList *>()->setFile(path);
+        QStringList rows = shown(view);
+        QVERIFY(rows.size() >= 3);
+        QVERIFY2(rows.first().startsWith("Only the last ") && rows.first().contains(path), qPrintable(rows.first()));
+        QCOMPARE(rows.last(), QString());
+        rows = rows.mid(1, rows.size() - 2);
+        if (allLines)
+            QCOMPARE(rows.size(), lines);
+        else
+            QVERIFY(rows.size() < lines / 2);
+        // Whole lines, none missing up to the last one.
+        const QRegularExpression form(QStringLiteral("^INFO  - Sat Dec 26 18:00:00 2026 - line (\\d+)$"));
+        const int first = lines - rows.size();
+        for (int i = 0; i < rows.size(); ++i) {
+            const QRegularExpressionMatch match = form.match(rows.at(i));
+            QVERIFY2(match.hasMatch(), qPrintable(rows.at(i).left(100)));
+            QCOMPARE(match.captured(1).toInt(), first + i);
+        }
+    }
+
     void fileReReadAndOneModelPerPath()
     {
         QTemporaryDir dir;
@@ -218,6 +340,7 @@ private slots:
         zebWidgetsLogViewTree *tree = view.findChild<zebWidgetsLogViewTree *>();
         tree->expandAll();
         zebLogInfo() << "running";
+        QCoreApplication::processEvents();
         QTest::mouseClick(view.findChildren<QPushButton *>().at(1), Qt::LeftButton); // Debug off
         QAbstractItemModel *runtime = proxyOf(view)->sourceModel();
         QSignalSpy files(tree, &zebWidgetsLogViewTree::fileClicked);
@@ -293,6 +416,119 @@ private slots:
         QScrollBar *bar = list->verticalScrollBar();
         QVERIFY(bar->maximum() > 0);
         QCOMPARE(bar->value(), bar->maximum());
+    }
+
+    // Lines logged on the GUI thread in one turn of its event loop reach the
+    // list as one insertion and one scroll to the bottom, in order, once the
+    // loop has turned; a backlog larger than one batch is split over turns.
+    void guiThreadLinesPerTurn_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("oneTurn");
+        QTest::newRow("one line") << 1 << true;
+        QTest::newRow("300 lines") << 300 << true;
+        QTest::newRow("3000 lines") << 3000 << true;
+        QTest::newRow("20000 lines") << 20000 << false;
+    }
+    void guiThreadLinesPerTurn()
+    {
+        QFETCH(int, lines);
+        QFETCH(bool, oneTurn);
+        zebWidgetsLogView view;
+        view.resize(600, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        for (int i = 0; i < 100; ++i)
+            zebLogInfo() << "before" << i;
+        QCoreApplication::processEvents();
+        zebWidgetsLogViewList *list = view.findChild<zebWidgetsLogViewList *>();
+        QScrollBar *bar = list->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0 && bar->value() == bar->maximum());
+        const int before = proxyOf(view)->rowCount();
+        QSignalSpy inserted(proxyOf(view), &QAbstractItemModel::rowsInserted);
+        QSignalSpy scrolled(bar, &QScrollBar::valueChanged);
+
+        for (int i = 0; i < lines; ++i)
+            zebLogInfo() << "line" << i;
+        if (oneTurn) {
+            QCoreApplication::processEvents();
+            QCOMPARE(inserted.count(), 1);
+            QCOMPARE(scrolled.count(), 1);
+        } else {
+            QTRY_COMPARE(proxyOf(view)->rowCount(), before + lines);
+            // Each turn takes in part of the backlog, and scrolls once.
+            QVERIFY2(inserted.count() > 1 && inserted.count() <= lines / 1000, qPrintable(QString::number(inserted.count())));
+            QVERIFY(scrolled.count() <= inserted.count());
+        }
+        const QStringList rows = shown(view);
+        QCOMPARE(rows.size(), before + lines);
+        for (int i = 0; i < lines; ++i)
+            QVERIFY2(rows.at(before + i).endsWith(QStringLiteral(" - line %1 ").arg(i)), qPrintable(rows.at(before + i)));
+        QCOMPARE(bar->value(), bar->maximum());
+    }
+
+    // A line logged on the GUI thread never overtakes one that a worker
+    // logged before it.
+    void workerAndGuiThreadInOrder()
+    {
+        zebWidgetsLogView view;
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QThread *worker = QThread::create([] { zebLogInfo() << "from the worker"; });
+        worker->start();
+        QVERIFY(worker->wait(30000));
+        delete worker;
+        zebLogInfo() << "from the GUI thread";
+        QTRY_COMPARE(proxyOf(view)->rowCount(), 2);
+        QVERIFY(shown(view).at(0).endsWith("from the worker "));
+        QVERIFY(shown(view).at(1).endsWith("from the GUI thread "));
+    }
+
+    // A line of megabytes is painted cut to what the row can show, while
+    // the model keeps it whole.
+    void longLine_data()
+    {
+        QTest::addColumn<bool>("fromFile");
+        QTest::newRow("logged") << false;
+        QTest::newRow("in a file") << true;
+    }
+    void longLine()
+    {
+        QFETCH(bool, fromFile);
+        const QString line = QStringLiteral("INFO  - now - ") + QString(10 * 1000 * 1000, QLatin1Char('x'));
+        QTemporaryDir dir;
+        zebWidgetsLogView view;
+        view.resize(600, 300);
+        zebWidgetsLogViewList *list = view.findChild<zebWidgetsLogViewList *>();
+        paintedTextStyle style;
+        list->setStyle(&style);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        if (fromFile) {
+            const QString path = writeFile(dir, "run.log", "INFO  - short\n" + line.toUtf8());
+            QVERIFY(!path.isEmpty());
+            list->setFile(path);
+        } else {
+            zebLogInfo() << "short";
+            zebLogger::instance().write(line);
+        }
+        QTRY_COMPARE(proxyOf(view)->rowCount(), 2);
+        QCOMPARE(proxyOf(view)->index(1, 0).data().toString(), line);
+
+        // Once the list has laid out its rows, a paint shows the long one.
+        QStringList longOnes;
+        auto paint = [&] {
+            style.texts.clear();
+            list->viewport()->repaint();
+            longOnes = style.texts.filter(QRegularExpression(QStringLiteral("^INFO  - now - xxx")));
+            return !longOnes.isEmpty();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(paint(), 30000);
+        for (const QString &text : longOnes) {
+            QVERIFY2(text.size() < 10000, qPrintable(QString::number(text.size())));
+            QVERIFY(text.endsWith(QChar(0x2026)));
+        }
+        list->setStyle(nullptr);
     }
 
     void threadsEachArriveOnceInOrder()
