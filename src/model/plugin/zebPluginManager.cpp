@@ -111,14 +111,16 @@ bool zebPluginManagerPrivate::check(const QString &path, QStringList &chain)
 
 zebPluginManager *zebPluginManager::instance()
 {
-    static zebPluginManager *manager = nullptr;
-    if (!manager) {
-        manager = new zebPluginManager;
+    // A function-local static: racing first calls make one manager, and
+    // every caller finds the types registered.
+    static zebPluginManager *const manager = [] {
+        auto *made = new zebPluginManager;
         qRegisterMetaType<zebAbstractObject>("zebAbstractObject");
         qRegisterMetaType<zebAbstractObject *>("zebAbstractObject*");
         qRegisterMetaType<zebAbstractData>("zebAbstractData");
         qRegisterMetaType<zebAbstractData *>("zebAbstractData*");
-    }
+        return made;
+    }();
     return manager;
 }
 

@@ -19,9 +19,10 @@ zebAbstractProcessFactory *zebAbstractProcessFactory::s_instance = nullptr;
 
 zebAbstractProcessFactory *zebAbstractProcessFactory::instance()
 {
-    if (!s_instance)
-        s_instance = new zebAbstractProcessFactory;
-    return s_instance;
+    // A function-local static: two racing first calls get one factory, and
+    // no registration goes to a factory that is then lost.
+    static zebAbstractProcessFactory *const factory = (s_instance = new zebAbstractProcessFactory);
+    return factory;
 }
 
 zebAbstractProcessFactory::zebAbstractProcessFactory() : d(new zebAbstractProcessFactoryPrivate)

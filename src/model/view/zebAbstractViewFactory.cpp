@@ -87,9 +87,10 @@ zebAbstractViewFactory *zebAbstractViewFactory::s_instance = nullptr;
 
 zebAbstractViewFactory *zebAbstractViewFactory::instance()
 {
-    if (!s_instance)
-        s_instance = new zebAbstractViewFactory;
-    return s_instance;
+    // A function-local static: two racing first calls get one factory, and
+    // no registration goes to a factory that is then lost.
+    static zebAbstractViewFactory *const factory = (s_instance = new zebAbstractViewFactory);
+    return factory;
 }
 
 zebAbstractViewFactory::zebAbstractViewFactory() : d(new zebAbstractViewFactoryPrivate)
