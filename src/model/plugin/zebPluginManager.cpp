@@ -1,6 +1,7 @@
 #include "zebPluginManager.h"
 
 #include "zebPlugin.h"
+#include "zebPluginRegistrations_p.h"
 
 #include <zebAbstractData.h>
 #include <zebAbstractObject.h>
@@ -278,7 +279,12 @@ void zebPluginManager::loadPlugin(const QString &path)
         delete loader;
         return;
     }
-    if (!plugin->initialize()) {
+    // What initialize() registers in the factories is recorded, so that the
+    // factories forget it when the library goes.
+    zebPluginRegistrations::begin(path, plugin->name());
+    const bool initialized = plugin->initialize();
+    zebPluginRegistrations::finish();
+    if (!initialized) {
         const QString message = QStringLiteral("Unable to initialize ") + plugin->name() + QStringLiteral(" plugin");
         if (d->verboseLoading)
             zebLogWarn() << message;
@@ -312,6 +318,8 @@ void zebPluginManager::unloadPlugin(const QString &path)
             zebLogDebug() << QStringLiteral("zebPluginManager - Unable to unload plugin: ") + loader->errorString();
         return;
     }
+    // No creator may point into the code that went with the library.
+    zebPluginRegistrations::forget(path);
     delete loader;
     d->loaders.remove(path);
 }

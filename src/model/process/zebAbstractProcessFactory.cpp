@@ -3,6 +3,7 @@
 #include "zebAbstractProcess.h"
 
 #include <zebLog.h>
+#include <zebPluginRegistrations_p.h>
 
 #include <QHash>
 #include <QMultiHash>
@@ -39,8 +40,11 @@ zebAbstractProcessFactory::~zebAbstractProcessFactory()
 zebAbstractProcess *zebAbstractProcessFactory::create(const QString &type)
 {
     const auto creator = d->creators.value(type);
-    if (!creator)
+    if (!creator) {
+        zebPluginRegistrations::reportWithdrawn(this, QStringLiteral("process type"), type,
+                                                "zebAbstractProcessFactory::create");
         return nullptr;
+    }
     zebAbstractProcess *process = creator();
     // A creator that gave nothing has made nothing to name, count or announce.
     if (!process)
@@ -63,6 +67,7 @@ bool zebAbstractProcessFactory::registerProcessType(const QString &type, zebAbst
         return false;
     d->creators.insert(type, creator);
     d->counters.insert(type, 0);
+    zebPluginRegistrations::accepted(this, QStringLiteral("process type"), type, [this, type] { d->creators.remove(type); });
     return true;
 }
 
@@ -72,6 +77,8 @@ bool zebAbstractProcessFactory::registerProcessType(const QString &type, zebAbst
     if (!registerProcessType(type, creator))
         return false;
     d->interfaces.insert(interface, type);
+    zebPluginRegistrations::accepted(this, QStringLiteral("interface entry"), interface + QLatin1Char(' ') + type,
+                                     [this, interface, type] { d->interfaces.remove(interface, type); });
     return true;
 }
 

@@ -238,6 +238,64 @@ private slots:
         QCOMPARE(notes(), QStringList({"foo initialize", "foobar initialize", "foo uninitialize", "foobar uninitialize"}));
     }
 
+    void typesGoWithTheirPlugin_data()
+    {
+        QTest::addColumn<QString>("factory");
+        QTest::newRow("data factory") << "data";
+        QTest::newRow("process factory") << "process";
+        QTest::newRow("view factory") << "view";
+    }
+    // After its library is unloaded no creator of a plug-in is left to call
+    // into unmapped code; loaded again, it registers its types afresh.
+    void typesGoWithTheirPlugin()
+    {
+        QFETCH(QString, factory);
+        const auto create = [&factory]() -> bool {
+            if (factory == "data") {
+                std::unique_ptr<zebAbstractData> data(zebAbstractDataFactory::instance()->create(QStringLiteral("fooData")));
+                return data != nullptr;
+            }
+            if (factory == "process") {
+                std::unique_ptr<zebAbstractProcess> process(
+                        zebAbstractProcessFactory::instance()->create(QStringLiteral("fooProcess")));
+                return process != nullptr;
+            }
+            std::unique_ptr<zebAbstractView> view(zebAbstractViewFactory::instance()->create(QStringLiteral("fooView")));
+            return view != nullptr;
+        };
+        const auto registered = [&factory]() {
+            if (factory == "data")
+                return zebAbstractDataFactory::instance()->creators().contains(QStringLiteral("fooData"));
+            if (factory == "process")
+                return zebAbstractProcessFactory::instance()->exists(QStringLiteral("fooProcess"));
+            return zebAbstractViewFactory::instance()->creators().contains(QStringLiteral("fooView"));
+        };
+
+        manager->setPath(fixtureDir(QStringLiteral("good")));
+        for (int round = 0; round < 2; ++round) {
+            manager->load(QStringLiteral("foo"));
+            QCOMPARE(pluginNames(), QStringList{"foo"});
+            {
+                logCapture log(zebLog::Warn);
+                QVERIFY(create());
+                QVERIFY(log.lines().isEmpty());
+            }
+            manager->unload(QStringLiteral("foo"));
+            QVERIFY(manager->plugins().isEmpty());
+
+            logCapture log(zebLog::Warn);
+            QVERIFY(!create());
+            QVERIFY(!registered());
+            const QStringList lines = log.lines();
+            QCOMPARE(lines.size(), 1);
+            const QString type = factory == "data" ? "fooData" : factory == "process" ? "fooProcess" : "fooView";
+            QVERIFY2(lines.first().contains(QStringLiteral("\"%1\" went with the plug-in \"foo\"").arg(type)),
+                     qPrintable(lines.first()));
+        }
+        // What other plug-ins or the program registered stays.
+        QVERIFY(zebAbstractDataFactory::instance()->create(QStringLiteral("neverRegistered")) == nullptr);
+    }
+
     void loadAndUse()
     {
         manager->setPath(fixtureDir(QStringLiteral("good")) + QLatin1Char(':') + fixtureDir(QStringLiteral("faulty")));
