@@ -18,6 +18,7 @@
 #include <QPluginLoader>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 #include <QVariant>
 
@@ -47,7 +48,7 @@ class zebPluginManagerPrivate
 {
 public:
     bool check(const QString &path);
-    bool check(const QString &path, QStringList &chain);
+    bool check(const QString &path, QSet<QString> &chain, QHash<QString, bool> &checked);
 
     QHash<QString, QVariant> names;
     QHash<QString, QVariant> versions;
@@ -65,16 +66,19 @@ public:
 
 bool zebPluginManagerPrivate::check(const QString &path)
 {
-    QStringList chain;
-    return check(path, chain);
+    QSet<QString> chain;
+    QHash<QString, bool> checked;
+    return check(path, chain, checked);
 }
 
 // chain holds the plug-ins being checked above this one: meeting one of them
 // again is a cycle, which fails instead of recursing for ever. A plug-in
-// reached twice by different ways (a diamond) is no cycle.
-bool zebPluginManagerPrivate::check(const QString &path, QStringList &chain)
+// reached again by another way (a diamond) is no cycle: its result is
+// remembered in checked, so each plug-in is examined, and its problems
+// logged, once per check, however many plug-ins need it.
+bool zebPluginManagerPrivate::check(const QString &path, QSet<QString> &chain, QHash<QString, bool> &checked)
 {
-    chain.append(path);
+    chain.insert(path);
     bool result = true;
     const QVariantList needed = dependencies.value(path);
     for (const QVariant &dependency : needed) {
@@ -101,12 +105,15 @@ bool zebPluginManagerPrivate::check(const QString &path, QStringList &chain)
             result = false;
             continue;
         }
-        if (!check(dependencyPath, chain)) {
+        const auto known = checked.constFind(dependencyPath);
+        const bool sound = known != checked.constEnd() ? known.value() : check(dependencyPath, chain, checked);
+        if (!sound) {
             zebLogWarn() << "Corrupted dependency:" << name.toString() << "for plugin" << path;
             result = false;
         }
     }
-    chain.removeLast();
+    chain.remove(path);
+    checked.insert(path, result);
     return result;
 }
 
