@@ -3,11 +3,11 @@
 #include <zebLog.h>
 
 #include <QHash>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QPair>
 #include <QPointer>
 #include <QVector>
+
+#include <mutex>
 
 namespace {
 
@@ -34,7 +34,7 @@ Key keyOf(const QObject *factory, const QString &kind, const QString &name)
 
 struct Registry
 {
-    QMutex mutex;
+    std::mutex mutex;
     QHash<QString, QVector<Registration>> byPath;
     QHash<QString, QString> names; // path -> plug-in name
     QHash<Key, QString> withdrawn; // -> name of the plug-in that took it
@@ -67,7 +67,7 @@ void zebPluginRegistrations::accepted(QObject *factory, const QString &kind, con
                                       std::function<void()> forget)
 {
     Registry &r = registry();
-    QMutexLocker locker(&r.mutex);
+    std::lock_guard<std::mutex> locker(r.mutex);
     r.withdrawn.remove(keyOf(factory, kind, name));
     if (!t_recording)
         return;
@@ -81,7 +81,7 @@ int zebPluginRegistrations::forget(const QString &path)
     QVector<Registration> made;
     QString plugin;
     {
-        QMutexLocker locker(&r.mutex);
+        std::lock_guard<std::mutex> locker(r.mutex);
         made = r.byPath.take(path);
         plugin = r.names.take(path);
         for (const Registration &registration : qAsConst(made)) {
@@ -103,7 +103,7 @@ bool zebPluginRegistrations::reportWithdrawn(const QObject *factory, const QStri
     Registry &r = registry();
     QString plugin;
     {
-        QMutexLocker locker(&r.mutex);
+        std::lock_guard<std::mutex> locker(r.mutex);
         const auto entry = r.withdrawn.constFind(keyOf(factory, kind, name));
         if (entry == r.withdrawn.constEnd())
             return false;

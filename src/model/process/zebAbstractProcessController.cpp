@@ -2,11 +2,10 @@
 
 #include "zebAbstractProcess.h"
 
-#include <QMutex>
-#include <QMutexLocker>
 #include <QThread>
 
 #include <atomic>
+#include <mutex>
 
 class zebAbstractProcessControllerPrivate : public QThread
 {
@@ -20,8 +19,9 @@ public:
     // A stop that comes before the worker begins the run must not be lost: a
     // process may clear its cancel flag as its update() begins, and would
     // then never see it. The worker and stop() meet under the lock: either
-    // the run has begun and stop() cancels it, or it never begins.
-    QMutex gate;
+    // the run has begun and stop() cancels it, or it never begins. A
+    // standard mutex, whose order the thread checker sees.
+    std::mutex gate;
     bool stopRequested = false;
     bool runBegun = false;
 
@@ -36,7 +36,7 @@ protected:
     {
         zebAbstractProcess *running = nullptr;
         {
-            QMutexLocker locker(&gate);
+            std::lock_guard<std::mutex> locker(gate);
             if (!stopRequested) {
                 runBegun = true;
                 running = process;
@@ -74,7 +74,7 @@ void zebAbstractProcessController::start()
 {
     {
         // A thread still running ignores the start, and keeps its run's state.
-        QMutexLocker locker(&d_thread->gate);
+        std::lock_guard<std::mutex> locker(d_thread->gate);
         if (d_thread->isRunning())
             return;
         d_thread->stopRequested = false;
@@ -95,7 +95,7 @@ void zebAbstractProcessController::stop()
     }
     bool begun;
     {
-        QMutexLocker locker(&d_thread->gate);
+        std::lock_guard<std::mutex> locker(d_thread->gate);
         d_thread->stopRequested = true;
         begun = d_thread->runBegun;
     }
