@@ -64,6 +64,22 @@ public:
     QSemaphore proceed;
 };
 
+// Calls stop() on a thread of its own: whether it returned within a minute.
+// A stop that does not return is let go through the process's escape.
+static bool stopReturns(zebAbstractProcessController &controller, workerProcess &process)
+{
+    std::atomic<bool> stopped{false};
+    std::thread stopper([&] {
+        controller.stop();
+        stopped = true;
+    });
+    const bool returned = QTest::qWaitFor([&] { return stopped.load(); }, 60000);
+    process.escape = true;
+    process.proceed.release();
+    stopper.join();
+    return returned;
+}
+
 class tst_zebAbstractProcessController : public QObject
 {
     Q_OBJECT
@@ -150,18 +166,8 @@ private slots:
             QSignalSpy canceled(&process, &zebAbstractProcess::canceled);
             zebAbstractProcessController controller;
             controller.setProcess(&process);
-            std::atomic<bool> stopped{false};
             controller.start();
-            std::thread stopper([&] {
-                controller.stop();
-                stopped = true;
-            });
-            const bool returned = QTest::qWaitFor([&] { return stopped.load(); }, 60000);
-            // Let a lost stop's run go, so the test can end.
-            process.escape = true;
-            process.proceed.release();
-            stopper.join();
-            QVERIFY2(returned, "stop() waits for a run that never saw its cancel");
+            QVERIFY2(stopReturns(controller, process), "stop() waits for a run that never saw its cancel");
             QVERIFY(process.runs.load() <= 1);
             QCOMPARE(process.finished.load(), process.runs.load() == 1);
             if (process.runs.load() == 1 && mode != workerProcess::Quick)
@@ -179,15 +185,7 @@ private slots:
         controller.setProcess(&process);
         controller.start();
         process.started.acquire();
-        std::atomic<bool> stopped{false};
-        std::thread stopper([&] {
-            controller.stop();
-            stopped = true;
-        });
-        const bool returned = QTest::qWaitFor([&] { return stopped.load(); }, 60000);
-        process.escape = true;
-        stopper.join();
-        QVERIFY2(returned, "stop() waits for a run that cleared its cancel");
+        QVERIFY2(stopReturns(controller, process), "stop() waits for a run that cleared its cancel");
         QVERIFY(process.finished);
         QVERIFY(process.cancelCalls.load() >= 2);
         QCOMPARE(canceled.count(), 1);
