@@ -6,6 +6,7 @@
 #include <atomic>
 #include <limits>
 #include <memory>
+#include <set>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -63,6 +64,23 @@ struct Fragile
 int Fragile::countdown = -1;
 int Fragile::alive = 0;
 
+// Knows which of its kind are alive, so a test can tell whether an array's
+// elements are still objects or what a destruction left behind.
+struct Tracked
+{
+    static std::set<const Tracked *> &alive()
+    {
+        static std::set<const Tracked *> objects;
+        return objects;
+    }
+
+    int value = 0;
+    Tracked(int v = 0) : value(v) { alive().insert(this); }
+    Tracked(const Tracked &o) : value(o.value) { alive().insert(this); }
+    Tracked &operator=(const Tracked &o) = default;
+    ~Tracked() { alive().erase(this); }
+};
+
 template <typename Array>
 bool storedInside(const Array &array)
 {
@@ -91,6 +109,8 @@ private slots:
     void copyOnWrite();
     void inlineCopiesElements();
     void outsideData();
+    void assignOverOwnElements_data();
+    void assignOverOwnElements();
     void selfAppend_data();
     void selfAppend();
     void throwingCopy();
@@ -337,6 +357,53 @@ void tst_zebMathArray::outsideData()
     QCOMPARE(array.at(3), 4.0);
     QCOMPARE(array.at(4), 5.0);
     QCOMPARE(values[3], 4.0);
+}
+
+void tst_zebMathArray::assignOverOwnElements_data()
+{
+    QTest::addColumn<int>("fill");   // elements of the target
+    QTest::addColumn<int>("first");  // the source's range of them
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("shared"); // the target is the last other holder of a shared block
+    QTest::newRow("all of an owned block") << 20 << 0 << 20 << false;
+    QTest::newRow("part of an owned block") << 20 << 5 << 4 << false;
+    QTest::newRow("inline elements") << 3 << 0 << 3 << false;
+    QTest::newRow("shared block, its last other holder") << 20 << 0 << 20 << true;
+    QTest::newRow("part of a shared block, its last other holder") << 20 << 12 << 8 << true;
+}
+
+// The source is outside data over the very storage the assignment releases:
+// the target must end up with live copies, not with what it freed.
+void tst_zebMathArray::assignOverOwnElements()
+{
+    QFETCH(int, fill);
+    QFETCH(int, first);
+    QFETCH(int, count);
+    QFETCH(bool, shared);
+
+    const size_t before = Tracked::alive().size();
+    {
+        zebMathArray<Tracked> target;
+        for (int i = 0; i < fill; ++i)
+            target.append(Tracked(i));
+        std::unique_ptr<zebMathArray<Tracked>> other;
+        if (shared) {
+            other.reset(new zebMathArray<Tracked>(target));
+            QCOMPARE(other->constRawData(), target.constRawData());
+        }
+        const zebMathArray<Tracked> source = zebMathArray<Tracked>::fromRawData(target.constRawData() + first, count);
+        other.reset();
+
+        target = source;
+        QCOMPARE(target.size(), qint64(count));
+        for (qint64 i = 0; i < target.size(); ++i)
+            QCOMPARE(target.at(i).value, first + int(i));
+        for (qint64 i = 0; i < target.size(); ++i)
+            QVERIFY2(Tracked::alive().count(&target.at(i)), "an element of the target was destroyed");
+        target[0].value = -1;
+        QCOMPARE(target.at(0).value, -1);
+    }
+    QCOMPARE(Tracked::alive().size(), before);
 }
 
 void tst_zebMathArray::selfAppend_data()

@@ -1,20 +1,27 @@
 // The object graph's topological sort against plain Kahn sorts of the same
-// graph, and the view factory's create() as the number of views grows.
+// graph and its deletion of every node of a chain against hash adjacency, the
+// view factory's create() as the number of views grows, and the plug-in
+// manager's dependency check on a ladder of plug-ins against bare loads.
 #include <zebAbstractView.h>
 #include <zebAbstractViewFactory.h>
 #include <zebGraph.h>
+#include <zebPluginManager.h>
 
 #include <benchmark/benchmark.h>
 #include <zebBenchMain.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QHash>
+#include <QPluginLoader>
 #include <QSet>
 #include <QVector>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <random>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -171,6 +178,173 @@ void BM_KahnArray(benchmark::State &state)
     setCounters(state, g);
 }
 BENCHMARK(BM_KahnArray)->Apply(sortArguments);
+
+// Deleting every node of a chain of n nodes, first to last; building the
+// chain is not timed.
+void BM_GraphDeleteEveryNode(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    std::vector<std::unique_ptr<QObject>> objects;
+    for (int i = 0; i < n; ++i)
+        objects.emplace_back(new QObject);
+    for (auto _ : state) {
+        zebGraph graph;
+        for (const auto &object : objects)
+            graph.addNode(object.get());
+        for (int i = 0; i + 1 < n; ++i)
+            graph.addEdge(zebGraphEdge(objects[i].get(), objects[i + 1].get()));
+        const auto start = std::chrono::steady_clock::now();
+        for (const auto &object : objects)
+            graph.deleteNode(object.get());
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["per node"] = benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate
+                                                           | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_GraphDeleteEveryNode)->Arg(100000)->Arg(300000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The peer: the same chain as hash adjacency (successors and predecessors
+// per node, an unordered node set), each deletion unlinking the node from
+// its neighbours' lists.
+void BM_HashDeleteEveryNode(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    std::vector<std::unique_ptr<QObject>> objects;
+    for (int i = 0; i < n; ++i)
+        objects.emplace_back(new QObject);
+    for (auto _ : state) {
+        std::unordered_map<QObject *, std::vector<QObject *>> out, in;
+        out.reserve(n);
+        in.reserve(n);
+        for (const auto &object : objects) {
+            out[object.get()];
+            in[object.get()];
+        }
+        for (int i = 0; i + 1 < n; ++i) {
+            out[objects[i].get()].push_back(objects[i + 1].get());
+            in[objects[i + 1].get()].push_back(objects[i].get());
+        }
+        const auto start = std::chrono::steady_clock::now();
+        for (const auto &object : objects) {
+            QObject *node = object.get();
+            const auto unlink = [node](std::vector<QObject *> &list) {
+                list.erase(std::remove(list.begin(), list.end(), node), list.end());
+            };
+            for (QObject *next : out[node])
+                unlink(in[next]);
+            for (QObject *previous : in[node])
+                unlink(out[previous]);
+            out.erase(node);
+            in.erase(node);
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["per node"] = benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate
+                                                           | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_HashDeleteEveryNode)->Arg(100000)->Arg(300000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+QString ladderDir(const char *group)
+{
+    return QStringLiteral(ZEB_MODEL_LADDER_DIR "/") + QLatin1String(group);
+}
+
+// The ladder plug-in that has count plug-ins of the ladder at and below its
+// layer (two per layer).
+QString ladderTop(int count)
+{
+    const int layer = ZEB_MODEL_LADDER_LAYERS - count / 2;
+    return ladderDir("ladder") + QStringLiteral("/libladder%1a.so").arg(layer);
+}
+
+void scanLadder(zebPluginManager *manager)
+{
+    static bool scanned = false;
+    if (scanned)
+        return;
+    for (const char *group : {"floor", "ladder"}) {
+        for (const QFileInfo &entry : QDir(ladderDir(group)).entryInfoList(QDir::Files))
+            manager->scan(entry.absoluteFilePath());
+    }
+    scanned = true;
+}
+
+// loadPlugin() of the top of a ladder of count plug-ins (every one needing
+// both of the layer below; the floor known), then unloadPlugin(): the
+// dependency check walks the whole ladder under the top, one library is
+// loaded.
+void BM_PluginLadderLoad(benchmark::State &state)
+{
+    zebPluginManager *manager = zebPluginManager::instance();
+    scanLadder(manager);
+    const QString top = ladderTop(int(state.range(0)));
+    for (auto _ : state) {
+        manager->loadPlugin(top);
+        if (manager->plugins().size() != 1) {
+            state.SkipWithError("the top of the ladder did not load");
+            break;
+        }
+        manager->unloadPlugin(top);
+    }
+}
+BENCHMARK(BM_PluginLadderLoad)->Arg(16)->Arg(32)->Arg(40)->Arg(48)->Unit(benchmark::kMicrosecond);
+
+// The peer: the same library loaded and unloaded by a bare QPluginLoader.
+void BM_PluginBareLoad(benchmark::State &state)
+{
+    const QString top = ladderTop(int(state.range(0)));
+    for (auto _ : state) {
+        QPluginLoader loader(top);
+        loader.setLoadHints(QLibrary::ExportExternalSymbolsHint);
+        if (!loader.load() || !loader.instance()) {
+            state.SkipWithError("the top of the ladder did not load");
+            break;
+        }
+        loader.unload();
+    }
+}
+BENCHMARK(BM_PluginBareLoad)->Arg(48)->Unit(benchmark::kMicrosecond);
+
+// initialize() of the floor and the whole ladder (49 plug-ins scanned,
+// checked and loaded), then uninitialize().
+void BM_PluginLadderInitialize(benchmark::State &state)
+{
+    zebPluginManager *manager = zebPluginManager::instance();
+    manager->setPath(ladderDir("floor") + QLatin1Char(':') + ladderDir("ladder"));
+    for (auto _ : state) {
+        manager->initialize();
+        if (manager->plugins().size() != 1 + 2 * ZEB_MODEL_LADDER_LAYERS) {
+            state.SkipWithError("the ladder did not load");
+            break;
+        }
+        manager->uninitialize();
+    }
+}
+BENCHMARK(BM_PluginLadderInitialize)->Unit(benchmark::kMillisecond);
+
+// The peer: the same 49 libraries loaded and unloaded by bare QPluginLoaders.
+void BM_PluginBareInitialize(benchmark::State &state)
+{
+    QStringList files;
+    for (const char *group : {"floor", "ladder"}) {
+        for (const QFileInfo &entry : QDir(ladderDir(group)).entryInfoList(QDir::Files))
+            files << entry.absoluteFilePath();
+    }
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<QPluginLoader>> loaders;
+        for (const QString &file : qAsConst(files)) {
+            loaders.emplace_back(new QPluginLoader(file));
+            loaders.back()->setLoadHints(QLibrary::ExportExternalSymbolsHint);
+            if (!loaders.back()->load() || !loaders.back()->instance()) {
+                state.SkipWithError("a plug-in of the ladder did not load");
+                return;
+            }
+        }
+        for (auto &loader : loaders)
+            loader->unload();
+    }
+}
+BENCHMARK(BM_PluginBareInitialize)->Unit(benchmark::kMillisecond);
 
 class benchView : public zebAbstractView
 {

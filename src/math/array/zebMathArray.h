@@ -68,11 +68,17 @@ public:
     {
         if (this == &other || (m_block && m_block == other.m_block))
             return *this;
-        // Hold the other's block before ours goes: it may be the last
-        // reference keeping elements that the other array refers to alive.
+        // Take the other's elements before ours go: our storage may be what
+        // keeps them alive (an array over our own elements, or a block whose
+        // last other holder we are). Elements of ours are copied, since
+        // releasing our storage ends them.
+        zebMathArray taken(other);
+        if (!taken.m_block && taken.m_start != taken.inlineData() && holds(taken.m_start))
+            taken.takeBlock(copyData(taken.m_start, taken.size(), zebMathArrayAllocMore(taken.size(), 0, sizeof(T))),
+                            taken.size());
         release();
         resetInline();
-        shareOrCopy(other);
+        moveFrom(taken);
         return *this;
     }
 
@@ -301,6 +307,39 @@ private:
                 m_end = m_start;
                 throw;
             }
+        }
+    }
+
+    // Whether element lies in the storage this array releases: its inline
+    // room or its block.
+    bool holds(const T *element) const noexcept
+    {
+        const T *first = m_block ? elementsOf(m_block) : inlineData();
+        const T *last = first + (m_block ? m_block->capacity : PreallocSize);
+        if (!m_block && m_start != inlineData())
+            return false;
+        return !std::less<const T *>()(element, first) && std::less<const T *>()(element, last);
+    }
+
+    // Takes other's storage; other is left empty and inline. Inline elements
+    // are moved one by one.
+    void moveFrom(zebMathArray &other)
+    {
+        if (other.m_block || other.m_start != other.inlineData()) {
+            m_block = other.m_block;
+            m_start = other.m_start;
+            m_end = other.m_end;
+            m_limit = other.m_limit;
+            other.resetInline();
+            return;
+        }
+        try {
+            for (T *source = other.m_start; source != other.m_end; ++source, ++m_end)
+                new (m_end) T(std::move_if_noexcept(*source));
+        } catch (...) {
+            destroy(m_start, m_end);
+            m_end = m_start;
+            throw;
         }
     }
 

@@ -6,6 +6,7 @@
 #include <zebAbstractDataReader.h>
 #include <zebAbstractDataSerializer.h>
 #include <zebAbstractDataWriter.h>
+#include <zebPluginRegistrations_p.h>
 
 #include <QAtomicInt>
 #include <QDebug>
@@ -51,12 +52,16 @@ const QStringList &handledTypes(const zebAbstractDataConverterInfo &info) { retu
 const QStringList &handledTypes(const zebAbstractDataSerializerInfo &info) { return info.types; }
 const QStringList &handledTypes(const zebAbstractDataDeserializerInfo &info) { return info.types; }
 
+// Records identifier once; a plug-in's registration is forgotten with its
+// library.
 template <class Info>
-bool insertOnce(QHash<QString, Info> &registry, const QString &identifier, const Info &info)
+bool insertOnce(QObject *factory, QHash<QString, Info> &registry, const QString &kind, const QString &identifier,
+                const Info &info)
 {
     if (registry.contains(identifier))
         return false;
     registry.insert(identifier, info);
+    zebPluginRegistrations::accepted(factory, kind, identifier, [&registry, identifier] { registry.remove(identifier); });
     return true;
 }
 
@@ -105,10 +110,15 @@ QStringList prioritised(const QHash<QString, Info> &registry, const QMap<int, QS
 }
 
 template <class Handler, class Info>
-Handler *make(const QHash<QString, Info> &registry, const QString &identifier)
+Handler *make(const QObject *factory, const QHash<QString, Info> &registry, const QString &kind,
+              const QString &identifier, const char *context)
 {
     const auto entry = registry.constFind(identifier);
-    if (entry == registry.constEnd() || !entry->creator)
+    if (entry == registry.constEnd()) {
+        zebPluginRegistrations::reportWithdrawn(factory, kind, identifier, context);
+        return nullptr;
+    }
+    if (!entry->creator)
         return nullptr;
     return entry->creator();
 }
@@ -157,8 +167,10 @@ zebAbstractData *zebAbstractDataFactory::create(const QString &type)
     static QAtomicInt count(0);
 
     const auto creator = d->creators.constFind(type);
-    if (creator == d->creators.constEnd())
+    if (creator == d->creators.constEnd()) {
+        zebPluginRegistrations::reportWithdrawn(this, QStringLiteral("data type"), type, "zebAbstractDataFactory::create");
         return nullptr;
+    }
     zebAbstractData *data = creator.value() ? creator.value()() : nullptr;
     if (!data) {
         qDebug() << "zebAbstractData *zebAbstractDataFactory::create(const QString &)"
@@ -195,27 +207,32 @@ zebSmartPointer<zebAbstractData> zebAbstractDataFactory::createSmartPointer(cons
 
 zebAbstractDataReader *zebAbstractDataFactory::reader(const QString &identifier)
 {
-    return make<zebAbstractDataReader>(d->readers, identifier);
+    return make<zebAbstractDataReader>(this, d->readers, QStringLiteral("reader"), identifier,
+                                       "zebAbstractDataFactory::reader");
 }
 
 zebAbstractDataWriter *zebAbstractDataFactory::writer(const QString &identifier)
 {
-    return make<zebAbstractDataWriter>(d->writers, identifier);
+    return make<zebAbstractDataWriter>(this, d->writers, QStringLiteral("writer"), identifier,
+                                       "zebAbstractDataFactory::writer");
 }
 
 zebAbstractDataConverter *zebAbstractDataFactory::converter(const QString &identifier)
 {
-    return make<zebAbstractDataConverter>(d->converters, identifier);
+    return make<zebAbstractDataConverter>(this, d->converters, QStringLiteral("converter"), identifier,
+                                          "zebAbstractDataFactory::converter");
 }
 
 zebAbstractDataSerializer *zebAbstractDataFactory::serializer(const QString &identifier)
 {
-    return make<zebAbstractDataSerializer>(d->serializers, identifier);
+    return make<zebAbstractDataSerializer>(this, d->serializers, QStringLiteral("serializer"), identifier,
+                                           "zebAbstractDataFactory::serializer");
 }
 
 zebAbstractDataDeserializer *zebAbstractDataFactory::deserializer(const QString &identifier)
 {
-    return make<zebAbstractDataDeserializer>(d->deserializers, identifier);
+    return make<zebAbstractDataDeserializer>(this, d->deserializers, QStringLiteral("deserializer"), identifier,
+                                             "zebAbstractDataFactory::deserializer");
 }
 
 zebSmartPointer<zebAbstractDataReader> zebAbstractDataFactory::readerSmartPointer(const QString &identifier)
@@ -248,6 +265,7 @@ bool zebAbstractDataFactory::registerDataType(const QString &type, zebAbstractDa
     if (d->creators.contains(type))
         return false;
     d->creators.insert(type, creator);
+    zebPluginRegistrations::accepted(this, QStringLiteral("data type"), type, [this, type] { d->creators.remove(type); });
     return true;
 }
 
@@ -257,37 +275,42 @@ bool zebAbstractDataFactory::registerDataType(const QString &type, zebAbstractDa
     if (!registerDataType(type, creator))
         return false;
     d->interfaces.insert(interface, type);
+    zebPluginRegistrations::accepted(this, QStringLiteral("interface entry"), interface + QLatin1Char(' ') + type,
+                                     [this, interface, type] { d->interfaces.remove(interface, type); });
     return true;
 }
 
 bool zebAbstractDataFactory::registerDataReaderType(const QString &identifier, const QStringList &types,
                                                     zebAbstractDataReaderCreator creator)
 {
-    return insertOnce(d->readers, identifier, zebAbstractDataReaderInfo{types, creator});
+    return insertOnce(this, d->readers, QStringLiteral("reader"), identifier, zebAbstractDataReaderInfo{types, creator});
 }
 
 bool zebAbstractDataFactory::registerDataWriterType(const QString &identifier, const QStringList &types,
                                                     zebAbstractDataWriterCreator creator)
 {
-    return insertOnce(d->writers, identifier, zebAbstractDataWriterInfo{types, creator});
+    return insertOnce(this, d->writers, QStringLiteral("writer"), identifier, zebAbstractDataWriterInfo{types, creator});
 }
 
 bool zebAbstractDataFactory::registerDataConverterType(const QString &identifier, const QStringList &fromTypes,
                                                        const QString &toType, zebAbstractDataConverterCreator creator)
 {
-    return insertOnce(d->converters, identifier, zebAbstractDataConverterInfo{fromTypes, toType, creator});
+    return insertOnce(this, d->converters, QStringLiteral("converter"), identifier,
+                      zebAbstractDataConverterInfo{fromTypes, toType, creator});
 }
 
 bool zebAbstractDataFactory::registerDataSerializerType(const QString &identifier, const QStringList &types,
                                                         zebAbstractDataSerializerCreator creator)
 {
-    return insertOnce(d->serializers, identifier, zebAbstractDataSerializerInfo{types, creator});
+    return insertOnce(this, d->serializers, QStringLiteral("serializer"), identifier,
+                      zebAbstractDataSerializerInfo{types, creator});
 }
 
 bool zebAbstractDataFactory::registerDataDeserializerType(const QString &identifier, const QStringList &types,
                                                           zebAbstractDataDeserializerCreator creator)
 {
-    return insertOnce(d->deserializers, identifier, zebAbstractDataDeserializerInfo{types, creator});
+    return insertOnce(this, d->deserializers, QStringLiteral("deserializer"), identifier,
+                      zebAbstractDataDeserializerInfo{types, creator});
 }
 
 int zebAbstractDataFactory::count(const QString &type) const

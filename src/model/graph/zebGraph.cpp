@@ -34,6 +34,7 @@ public:
     {
         QObject *object = nullptr;
         bool listed = false;
+        int listSlot = -1; // place in the node list while listed
         int outLive = 0;
         int inLive = 0;
         QVector<int> out; // edge records, oldest first; -1 where removed
@@ -53,7 +54,11 @@ public:
     // The two open-addressing tables hold only numbers (-1: empty) and compare
     // through the record they name, which the caller reads next anyway: small
     // tables keep a sort of a million edges in the caches.
-    QVector<QObject *> nodes; // the node list
+    // The node list: node numbers in the order they were listed, -1 where
+    // one was removed, so a removal costs O(1) instead of a shift of the
+    // whole list; squeezed once the gaps outnumber the nodes.
+    QVector<int> nodeOrder;
+    int nodesLive = 0;
     QVector<int> ids;         // over pointers; null has nullId
     int idBits = 0;
     int nullId = -1;
@@ -344,6 +349,43 @@ public:
         return result;
     }
 
+    void listNode(int id)
+    {
+        info[id].listed = true;
+        info[id].listSlot = nodeOrder.size();
+        nodeOrder.append(id);
+        ++nodesLive;
+    }
+
+    void unlistNode(int id)
+    {
+        nodeOrder[info.at(id).listSlot] = -1;
+        info[id].listed = false;
+        info[id].listSlot = -1;
+        --nodesLive;
+        if (nodeOrder.size() < 16 || nodeOrder.size() <= 2 * nodesLive)
+            return;
+        int next = 0;
+        for (int i = 0; i < nodeOrder.size(); ++i) {
+            const int node = nodeOrder.at(i);
+            if (node < 0)
+                continue;
+            info[node].listSlot = next;
+            nodeOrder[next++] = node;
+        }
+        nodeOrder.resize(next);
+    }
+
+    // The listed nodes, in the order they were listed.
+    template <class Visit>
+    void forEachNode(Visit visit) const
+    {
+        for (const int id : nodeOrder) {
+            if (id >= 0)
+                visit(info.at(id).object);
+        }
+    }
+
     void clear() { *this = zebGraphPrivate(); }
 };
 
@@ -372,8 +414,7 @@ void zebGraph::addNode(QObject *node)
     const int id = d->makeId(node);
     if (d->info.at(id).listed)
         return;
-    d->info[id].listed = true;
-    d->nodes.append(node);
+    d->listNode(id);
 }
 
 void zebGraph::deleteNode(QObject *node)
@@ -402,8 +443,9 @@ void zebGraph::deleteNode(QObject *node)
     std::sort(touching.begin(), touching.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
     for (const auto &edge : qAsConst(touching))
         deleteEdge(zebGraphEdge(edge.second.first, edge.second.second));
-    d->nodes.removeAll(node);
-    d->info[d->idOf(node)].listed = false;
+    // An override of deleteEdge may have removed the node already.
+    if (d->isListed(node))
+        d->unlistNode(d->idOf(node));
 }
 
 void zebGraph::addEdge(zebGraphEdge edge)
@@ -419,10 +461,10 @@ void zebGraph::deleteEdge(zebGraphEdge edge)
 QList<QObject *> zebGraph::rootNodes()
 {
     QList<QObject *> result;
-    for (QObject *node : qAsConst(d->nodes)) {
+    d->forEachNode([&](QObject *node) {
         if (d->predecessorCount(node) == 0)
             result.append(node);
-    }
+    });
     return result;
 }
 
@@ -438,7 +480,10 @@ QList<QObject *> zebGraph::predecessors(QObject *node)
 
 QList<QObject *> zebGraph::nodes()
 {
-    return d->nodes.toList();
+    QList<QObject *> result;
+    result.reserve(d->nodesLive);
+    d->forEachNode([&](QObject *node) { result.append(node); });
+    return result;
 }
 
 QList<zebGraphEdge> zebGraph::edges()
@@ -553,8 +598,7 @@ QList<QObject *> zebGraph::topologicalSort()
 QString zebGraph::description() const
 {
     QString text;
-    for (QObject *node : qAsConst(d->nodes))
-        text += nodeName(node) + QLatin1Char('\n');
+    d->forEachNode([&](QObject *node) { text += nodeName(node) + QLatin1Char('\n'); });
     for (const auto &pair : d->edgePairs())
         text += nodeName(pair.first) + QLatin1String(" -> ") + nodeName(pair.second) + QLatin1Char('\n');
     return text;

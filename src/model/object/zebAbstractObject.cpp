@@ -3,6 +3,8 @@
 
 #include <zebLog.h>
 
+#include <QEvent>
+
 #include <new>
 
 namespace {
@@ -24,7 +26,7 @@ void *constructObject(void *where, const void *copy)
 }
 
 zebAbstractObjectPrivate::zebAbstractObjectPrivate(zebAbstractObject *owner)
-    : owner(owner), count(0), deferredDeletion(true)
+    : owner(owner), count(0), deferredDeletion(true), releaseScheduled(0)
 {
 }
 
@@ -34,7 +36,8 @@ zebAbstractObjectPrivate::zebAbstractObjectPrivate(const zebAbstractObjectPrivat
       properties(other.properties),
       values(other.values),
       metaData(other.metaData),
-      deferredDeletion(true)
+      deferredDeletion(true),
+      releaseScheduled(0)
 {
 }
 
@@ -138,12 +141,26 @@ int zebAbstractObject::release() const
     const int remaining = d->count.fetchAndAddOrdered(-1) - 1;
     if (remaining == 0) {
         zebAbstractObject *self = const_cast<zebAbstractObject *>(this);
-        if (d->deferredDeletion)
+        if (d->deferredDeletion) {
+            d->releaseScheduled.storeRelease(1);
             self->deleteLater();
-        else
+        } else {
             delete self;
+        }
     }
     return remaining;
+}
+
+bool zebAbstractObject::event(QEvent *event)
+{
+    // The object stays valid until the event loop runs, so a holder may take
+    // it between the release to 0 and now (a smart pointer handed on through
+    // a count of 0 does): deleting it would leave that holder dangling. Its
+    // last release schedules the deletion again.
+    if (event->type() == QEvent::DeferredDelete && d->releaseScheduled.fetchAndStoreAcquire(0)
+        && d->count.loadAcquire() > 0)
+        return true;
+    return QObject::event(event);
 }
 
 int zebAbstractObject::count() const

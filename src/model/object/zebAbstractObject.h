@@ -78,6 +78,10 @@ signals:
     void metaDataSet(const QString &key, const QString &value);
 
 protected:
+    // A deferred deletion scheduled by release() spares an object that was
+    // retained again in the meantime; other deferred deletions go ahead.
+    bool event(QEvent *event) override;
+
     // For subclasses: dd is their own private object (derived from
     // zebAbstractObjectPrivate), made with new; the object owns it.
     zebAbstractObject(zebAbstractObjectPrivate &dd, QObject *parent);

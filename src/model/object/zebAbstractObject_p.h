@@ -28,6 +28,9 @@ public:
     QHash<QString, QString> values;
     QHash<QString, QStringList> metaData;
     bool deferredDeletion;
+    // Set while a deletion that release() scheduled is on its way: a holder
+    // that retains the object before it arrives keeps the object.
+    QAtomicInt releaseScheduled;
 
 private:
     Q_DISABLE_COPY(zebAbstractObjectPrivate)

@@ -1,6 +1,7 @@
 #include "zebPluginManager.h"
 
 #include "zebPlugin.h"
+#include "zebPluginRegistrations_p.h"
 
 #include <zebAbstractData.h>
 #include <zebAbstractObject.h>
@@ -17,6 +18,7 @@
 #include <QPluginLoader>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 #include <QVariant>
 
@@ -46,7 +48,7 @@ class zebPluginManagerPrivate
 {
 public:
     bool check(const QString &path);
-    bool check(const QString &path, QStringList &chain);
+    bool check(const QString &path, QSet<QString> &chain, QHash<QString, bool> &checked);
 
     QHash<QString, QVariant> names;
     QHash<QString, QVariant> versions;
@@ -64,16 +66,19 @@ public:
 
 bool zebPluginManagerPrivate::check(const QString &path)
 {
-    QStringList chain;
-    return check(path, chain);
+    QSet<QString> chain;
+    QHash<QString, bool> checked;
+    return check(path, chain, checked);
 }
 
 // chain holds the plug-ins being checked above this one: meeting one of them
 // again is a cycle, which fails instead of recursing for ever. A plug-in
-// reached twice by different ways (a diamond) is no cycle.
-bool zebPluginManagerPrivate::check(const QString &path, QStringList &chain)
+// reached again by another way (a diamond) is no cycle: its result is
+// remembered in checked, so each plug-in is examined, and its problems
+// logged, once per check, however many plug-ins need it.
+bool zebPluginManagerPrivate::check(const QString &path, QSet<QString> &chain, QHash<QString, bool> &checked)
 {
-    chain.append(path);
+    chain.insert(path);
     bool result = true;
     const QVariantList needed = dependencies.value(path);
     for (const QVariant &dependency : needed) {
@@ -100,25 +105,30 @@ bool zebPluginManagerPrivate::check(const QString &path, QStringList &chain)
             result = false;
             continue;
         }
-        if (!check(dependencyPath, chain)) {
+        const auto known = checked.constFind(dependencyPath);
+        const bool sound = known != checked.constEnd() ? known.value() : check(dependencyPath, chain, checked);
+        if (!sound) {
             zebLogWarn() << "Corrupted dependency:" << name.toString() << "for plugin" << path;
             result = false;
         }
     }
-    chain.removeLast();
+    chain.remove(path);
+    checked.insert(path, result);
     return result;
 }
 
 zebPluginManager *zebPluginManager::instance()
 {
-    static zebPluginManager *manager = nullptr;
-    if (!manager) {
-        manager = new zebPluginManager;
+    // A function-local static: racing first calls make one manager, and
+    // every caller finds the types registered.
+    static zebPluginManager *const manager = [] {
+        auto *made = new zebPluginManager;
         qRegisterMetaType<zebAbstractObject>("zebAbstractObject");
         qRegisterMetaType<zebAbstractObject *>("zebAbstractObject*");
         qRegisterMetaType<zebAbstractData>("zebAbstractData");
         qRegisterMetaType<zebAbstractData *>("zebAbstractData*");
-    }
+        return made;
+    }();
     return manager;
 }
 
@@ -276,7 +286,12 @@ void zebPluginManager::loadPlugin(const QString &path)
         delete loader;
         return;
     }
-    if (!plugin->initialize()) {
+    // What initialize() registers in the factories is recorded, so that the
+    // factories forget it when the library goes.
+    zebPluginRegistrations::begin(path, plugin->name());
+    const bool initialized = plugin->initialize();
+    zebPluginRegistrations::finish();
+    if (!initialized) {
         const QString message = QStringLiteral("Unable to initialize ") + plugin->name() + QStringLiteral(" plugin");
         if (d->verboseLoading)
             zebLogWarn() << message;
@@ -310,6 +325,8 @@ void zebPluginManager::unloadPlugin(const QString &path)
             zebLogDebug() << QStringLiteral("zebPluginManager - Unable to unload plugin: ") + loader->errorString();
         return;
     }
+    // No creator may point into the code that went with the library.
+    zebPluginRegistrations::forget(path);
     delete loader;
     d->loaders.remove(path);
 }

@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <mutex>
 
 class zebAbstractProcessControllerPrivate : public QThread
 {
@@ -15,6 +16,15 @@ public:
     // the caller's code as well (and to the thread checker).
     std::atomic<quint64> ended{0};
 
+    // A stop that comes before the worker begins the run must not be lost: a
+    // process may clear its cancel flag as its update() begins, and would
+    // then never see it. The worker and stop() meet under the lock: either
+    // the run has begun and stop() cancels it, or it never begins. A
+    // standard mutex, whose order the thread checker sees.
+    std::mutex gate;
+    bool stopRequested = false;
+    bool runBegun = false;
+
     void waitForRun()
     {
         wait();
@@ -24,8 +34,16 @@ public:
 protected:
     void run() override
     {
-        if (process)
-            process->run();
+        zebAbstractProcess *running = nullptr;
+        {
+            std::lock_guard<std::mutex> locker(gate);
+            if (!stopRequested) {
+                runBegun = true;
+                running = process;
+            }
+        }
+        if (running)
+            running->run();
         ended.fetch_add(1, std::memory_order_release);
     }
 };
@@ -54,6 +72,14 @@ void zebAbstractProcessController::setProcess(zebAbstractProcess *process)
 
 void zebAbstractProcessController::start()
 {
+    {
+        // A thread still running ignores the start, and keeps its run's state.
+        std::lock_guard<std::mutex> locker(d_thread->gate);
+        if (d_thread->isRunning())
+            return;
+        d_thread->stopRequested = false;
+        d_thread->runBegun = false;
+    }
     d_thread->start(QThread::InheritPriority);
 }
 
@@ -67,7 +93,26 @@ void zebAbstractProcessController::stop()
         d_thread->ended.load(std::memory_order_acquire);
         return;
     }
-    if (d_thread->process)
-        d_thread->process->cancel();
-    d_thread->waitForRun();
+    bool begun;
+    {
+        std::lock_guard<std::mutex> locker(d_thread->gate);
+        d_thread->stopRequested = true;
+        begun = d_thread->runBegun;
+    }
+    zebAbstractProcess *process = begun ? d_thread->process : nullptr;
+    if (!process) {
+        d_thread->waitForRun();
+        return;
+    }
+    process->cancel();
+    // The cancel may still have come before the process cleared its flag
+    // (the worker passed the gate, update() had not reset its state yet):
+    // tell it again now and then until the run ends. canceled() goes out
+    // once; a process that ignores the cancel is waited for as before.
+    unsigned long interval = 10;
+    while (!d_thread->wait(interval)) {
+        process->onCanceled();
+        interval = qMin(interval * 2, 1000UL);
+    }
+    d_thread->ended.load(std::memory_order_acquire);
 }

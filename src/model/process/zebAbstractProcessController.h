@@ -26,8 +26,11 @@ public:
     // is still in progress or no process is set.
     void start();
     // Cancels the run in progress through the process's cancel() and waits
-    // until its run() has returned. A process whose update() ignores the
-    // cancellation finishes its run first. The thread is idle afterwards.
+    // until its run() has returned; a run that has not begun yet never
+    // begins. While it waits it repeats the process's onCanceled() now and
+    // then, for a process that cleared its flag as its run began. A process
+    // whose update() ignores the cancellation finishes its run first. The
+    // thread is idle afterwards.
     void stop();
 
 private:

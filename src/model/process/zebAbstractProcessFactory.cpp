@@ -3,6 +3,7 @@
 #include "zebAbstractProcess.h"
 
 #include <zebLog.h>
+#include <zebPluginRegistrations_p.h>
 
 #include <QHash>
 #include <QMultiHash>
@@ -19,9 +20,10 @@ zebAbstractProcessFactory *zebAbstractProcessFactory::s_instance = nullptr;
 
 zebAbstractProcessFactory *zebAbstractProcessFactory::instance()
 {
-    if (!s_instance)
-        s_instance = new zebAbstractProcessFactory;
-    return s_instance;
+    // A function-local static: two racing first calls get one factory, and
+    // no registration goes to a factory that is then lost.
+    static zebAbstractProcessFactory *const factory = (s_instance = new zebAbstractProcessFactory);
+    return factory;
 }
 
 zebAbstractProcessFactory::zebAbstractProcessFactory() : d(new zebAbstractProcessFactoryPrivate)
@@ -38,8 +40,11 @@ zebAbstractProcessFactory::~zebAbstractProcessFactory()
 zebAbstractProcess *zebAbstractProcessFactory::create(const QString &type)
 {
     const auto creator = d->creators.value(type);
-    if (!creator)
+    if (!creator) {
+        zebPluginRegistrations::reportWithdrawn(this, QStringLiteral("process type"), type,
+                                                "zebAbstractProcessFactory::create");
         return nullptr;
+    }
     zebAbstractProcess *process = creator();
     // A creator that gave nothing has made nothing to name, count or announce.
     if (!process)
@@ -62,6 +67,7 @@ bool zebAbstractProcessFactory::registerProcessType(const QString &type, zebAbst
         return false;
     d->creators.insert(type, creator);
     d->counters.insert(type, 0);
+    zebPluginRegistrations::accepted(this, QStringLiteral("process type"), type, [this, type] { d->creators.remove(type); });
     return true;
 }
 
@@ -71,6 +77,8 @@ bool zebAbstractProcessFactory::registerProcessType(const QString &type, zebAbst
     if (!registerProcessType(type, creator))
         return false;
     d->interfaces.insert(interface, type);
+    zebPluginRegistrations::accepted(this, QStringLiteral("interface entry"), interface + QLatin1Char(' ') + type,
+                                     [this, interface, type] { d->interfaces.remove(interface, type); });
     return true;
 }
 

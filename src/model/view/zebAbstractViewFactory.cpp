@@ -5,6 +5,8 @@
 #include "zebAbstractViewInteractor.h"
 #include "zebAbstractViewNavigator.h"
 
+#include <zebPluginRegistrations_p.h>
+
 #include <QDebug>
 #include <QHash>
 #include <QMultiHash>
@@ -71,14 +73,29 @@ void addHandlers(zebAbstractView *view, const Table &table, const QString &type,
 }
 
 template <class Handler, class Table>
-Handler *createHandler(const Table &table, const QString &identifier)
+Handler *createHandler(const QObject *factory, const Table &table, const QString &kind, const QString &identifier,
+                       const char *context)
 {
     const auto keys = table.keys();
     for (const auto &key : keys) {
         if (key.first == identifier)
             return table.value(key)();
     }
+    zebPluginRegistrations::reportWithdrawn(factory, kind, identifier, context);
     return nullptr;
+}
+
+// Records key in table once; a plug-in's registration is forgotten with its
+// library.
+template <class Table, class Creator>
+bool registerHandler(QObject *factory, Table &table, const QString &kind, const zebAbstractViewFactory::zebHandlerKey &key,
+                     Creator creator)
+{
+    if (table.contains(key))
+        return false;
+    table.insert(key, creator);
+    zebPluginRegistrations::accepted(factory, kind, key.first, [&table, key] { table.remove(key); });
+    return true;
 }
 
 } // namespace
@@ -87,9 +104,10 @@ zebAbstractViewFactory *zebAbstractViewFactory::s_instance = nullptr;
 
 zebAbstractViewFactory *zebAbstractViewFactory::instance()
 {
-    if (!s_instance)
-        s_instance = new zebAbstractViewFactory;
-    return s_instance;
+    // A function-local static: two racing first calls get one factory, and
+    // no registration goes to a factory that is then lost.
+    static zebAbstractViewFactory *const factory = (s_instance = new zebAbstractViewFactory);
+    return factory;
 }
 
 zebAbstractViewFactory::zebAbstractViewFactory() : d(new zebAbstractViewFactoryPrivate)
@@ -108,8 +126,10 @@ zebAbstractViewFactory::~zebAbstractViewFactory()
 zebAbstractView *zebAbstractViewFactory::create(const QString &type)
 {
     const auto creator = d->creators.value(type);
-    if (!creator)
+    if (!creator) {
+        zebPluginRegistrations::reportWithdrawn(this, QStringLiteral("view type"), type, "zebAbstractViewFactory::create");
         return nullptr;
+    }
     zebAbstractView *view = creator();
     if (!view)
         return nullptr;
@@ -150,7 +170,8 @@ zebSmartPointer<zebAbstractView> zebAbstractViewFactory::createSmartPointer(cons
 
 zebAbstractViewAnimator *zebAbstractViewFactory::animator(const QString &identifier)
 {
-    return createHandler<zebAbstractViewAnimator>(d->animators, identifier);
+    return createHandler<zebAbstractViewAnimator>(this, d->animators, QStringLiteral("animator"), identifier,
+                                                  "zebAbstractViewFactory::animator");
 }
 
 zebSmartPointer<zebAbstractViewAnimator> zebAbstractViewFactory::animatorSmartPointer(const QString &identifier)
@@ -160,7 +181,8 @@ zebSmartPointer<zebAbstractViewAnimator> zebAbstractViewFactory::animatorSmartPo
 
 zebAbstractViewNavigator *zebAbstractViewFactory::navigator(const QString &identifier)
 {
-    return createHandler<zebAbstractViewNavigator>(d->navigators, identifier);
+    return createHandler<zebAbstractViewNavigator>(this, d->navigators, QStringLiteral("navigator"), identifier,
+                                                   "zebAbstractViewFactory::navigator");
 }
 
 zebSmartPointer<zebAbstractViewNavigator> zebAbstractViewFactory::navigatorSmartPointer(const QString &identifier)
@@ -170,7 +192,8 @@ zebSmartPointer<zebAbstractViewNavigator> zebAbstractViewFactory::navigatorSmart
 
 zebAbstractViewInteractor *zebAbstractViewFactory::interactor(const QString &identifier)
 {
-    return createHandler<zebAbstractViewInteractor>(d->interactors, identifier);
+    return createHandler<zebAbstractViewInteractor>(this, d->interactors, QStringLiteral("interactor"), identifier,
+                                                    "zebAbstractViewFactory::interactor");
 }
 
 zebSmartPointer<zebAbstractViewInteractor> zebAbstractViewFactory::interactorSmartPointer(const QString &identifier)
@@ -183,6 +206,7 @@ bool zebAbstractViewFactory::registerViewType(const QString &type, zebAbstractVi
     if (d->creators.contains(type))
         return false;
     d->creators.insert(type, creator);
+    zebPluginRegistrations::accepted(this, QStringLiteral("view type"), type, [this, type] { d->creators.remove(type); });
     return true;
 }
 
@@ -192,37 +216,28 @@ bool zebAbstractViewFactory::registerViewType(const QString &type, zebAbstractVi
     if (!registerViewType(type, creator))
         return false;
     d->interfaces.insert(interface, type);
+    zebPluginRegistrations::accepted(this, QStringLiteral("interface entry"), interface + QLatin1Char(' ') + type,
+                                     [this, interface, type] { d->interfaces.remove(interface, type); });
     return true;
 }
 
 bool zebAbstractViewFactory::registerViewAnimatorType(const QString &identifier, const QStringList &handled,
                                                       zebAbstractViewAnimatorCreator creator)
 {
-    const zebHandlerKey key(identifier, handled);
-    if (d->animators.contains(key))
-        return false;
-    d->animators.insert(key, creator);
-    return true;
+    return registerHandler(this, d->animators, QStringLiteral("animator"), zebHandlerKey(identifier, handled), creator);
 }
 
 bool zebAbstractViewFactory::registerViewNavigatorType(const QString &identifier, const QStringList &handled,
                                                        zebAbstractViewNavigatorCreator creator)
 {
-    const zebHandlerKey key(identifier, handled);
-    if (d->navigators.contains(key))
-        return false;
-    d->navigators.insert(key, creator);
-    return true;
+    return registerHandler(this, d->navigators, QStringLiteral("navigator"), zebHandlerKey(identifier, handled), creator);
 }
 
 bool zebAbstractViewFactory::registerViewInteractorType(const QString &identifier, const QStringList &handled,
                                                         zebAbstractViewInteractorCreator creator)
 {
-    const zebHandlerKey key(identifier, handled);
-    if (d->interactors.contains(key))
-        return false;
-    d->interactors.insert(key, creator);
-    return true;
+    return registerHandler(this, d->interactors, QStringLiteral("interactor"), zebHandlerKey(identifier, handled),
+                           creator);
 }
 
 unsigned int zebAbstractViewFactory::size(const QString &type) const

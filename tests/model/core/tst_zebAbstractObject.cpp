@@ -258,6 +258,56 @@ private slots:
         QCOMPARE(capture.lines(), QStringList());
     }
 
+    void retainedBeforeDeferredDeletion_data()
+    {
+        QTest::addColumn<QString>("holder");
+        QTest::addColumn<bool>("kept"); // by the deletion the release to 0 scheduled
+        QTest::newRow("retained again") << "retain" << true;
+        QTest::newRow("smart pointer handed on through 0") << "smart pointer" << true;
+        QTest::newRow("retained and released again") << "retain release" << false;
+        QTest::newRow("nobody retained it") << "none" << false;
+        // Not a release's deletion: the owner asked for it, holders or not.
+        QTest::newRow("deleteLater() of a held object") << "deleteLater" << false;
+    }
+    void retainedBeforeDeferredDeletion()
+    {
+        QFETCH(QString, holder);
+        QFETCH(bool, kept);
+
+        QPointer<zebAbstractObject> object = new zebAbstractObject;
+        zebSmartPointer<zebAbstractObject> smart;
+        if (holder == "deleteLater") {
+            object->retain();
+            object->deleteLater();
+        } else {
+            object->retain();
+            QCOMPARE(object->release(), 0);
+            QVERIFY(object);
+            if (holder == "retain") {
+                QCOMPARE(object->retain(), 1);
+            } else if (holder == "smart pointer") {
+                smart = zebSmartPointer<zebAbstractObject>(object.data());
+            } else if (holder == "retain release") {
+                object->retain();
+                QCOMPARE(object->release(), 0);
+            }
+        }
+
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(!object.isNull(), kept);
+        if (!kept)
+            return;
+        QCOMPARE(object->count(), 1);
+        // Its last release still deletes it, through the event loop.
+        if (holder == "smart pointer")
+            smart = zebSmartPointer<zebAbstractObject>();
+        else
+            QCOMPARE(object->release(), 0);
+        QVERIFY(object);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!object);
+    }
+
     void releaseOfUnheldObject()
     {
         QPointer<zebAbstractObject> object = new zebAbstractObject;

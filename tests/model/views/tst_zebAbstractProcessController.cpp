@@ -13,7 +13,7 @@ class workerProcess : public zebAbstractProcess
 {
     Q_OBJECT
 public:
-    enum Mode { Quick, UntilCanceled, IgnoresCancel };
+    enum Mode { Quick, UntilCanceled, IgnoresCancel, ResetsCancel, LosesFirstCancel };
     explicit workerProcess(Mode mode = Quick) : m_mode(mode) {}
 
     int update() override
@@ -21,7 +21,21 @@ public:
         thread = QThread::currentThread();
         ++runs;
         started.release();
-        if (m_mode == UntilCanceled) {
+        if (m_mode == ResetsCancel) {
+            // Forgets any cancel from before the run, as processes that reset
+            // their state at the start of a run do; the test's escape is the
+            // other way out.
+            cancelRequested = false;
+            while (!cancelRequested.load() && !escape.load())
+                proceed.tryAcquire(1, 10);
+        } else if (m_mode == LosesFirstCancel) {
+            // The reset of a run's state comes after the first cancel.
+            while (!cancelRequested.load())
+                proceed.tryAcquire(1, 10);
+            cancelRequested = false;
+            while (!cancelRequested.load() && !escape.load())
+                proceed.tryAcquire(1, 10);
+        } else if (m_mode == UntilCanceled) {
             // Cancellation is the only way out.
             while (!cancelRequested.load())
                 proceed.tryAcquire(1, 10);
@@ -33,6 +47,7 @@ public:
     }
     void onCanceled() override
     {
+        ++cancelCalls;
         cancelRequested = true;
         if (m_mode != IgnoresCancel)
             proceed.release();
@@ -43,9 +58,27 @@ public:
     std::atomic<int> runs{0};
     std::atomic<bool> finished{false};
     std::atomic<bool> cancelRequested{false};
+    std::atomic<bool> escape{false};
+    std::atomic<int> cancelCalls{0};
     QSemaphore started;
     QSemaphore proceed;
 };
+
+// Calls stop() on a thread of its own: whether it returned within a minute.
+// A stop that does not return is let go through the process's escape.
+static bool stopReturns(zebAbstractProcessController &controller, workerProcess &process)
+{
+    std::atomic<bool> stopped{false};
+    std::thread stopper([&] {
+        controller.stop();
+        stopped = true;
+    });
+    const bool returned = QTest::qWaitFor([&] { return stopped.load(); }, 60000);
+    process.escape = true;
+    process.proceed.release();
+    stopper.join();
+    return returned;
+}
 
 class tst_zebAbstractProcessController : public QObject
 {
@@ -114,6 +147,48 @@ private slots:
         controller.stop();
         QVERIFY(process.finished);
         QCOMPARE(process.runs.load(), 2);
+    }
+
+    void stopRightAfterStart_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("process that clears its cancel flag as its run begins") << int(workerProcess::ResetsCancel);
+        QTest::newRow("process that stops when cancelled") << int(workerProcess::UntilCanceled);
+        QTest::newRow("quick process") << int(workerProcess::Quick);
+    }
+    // A stop before the run has begun is not lost: the run never begins, or
+    // it begins and the stop cancels it.
+    void stopRightAfterStart()
+    {
+        QFETCH(int, mode);
+        for (int round = 0; round < 20; ++round) {
+            workerProcess process{workerProcess::Mode(mode)};
+            QSignalSpy canceled(&process, &zebAbstractProcess::canceled);
+            zebAbstractProcessController controller;
+            controller.setProcess(&process);
+            controller.start();
+            QVERIFY2(stopReturns(controller, process), "stop() waits for a run that never saw its cancel");
+            QVERIFY(process.runs.load() <= 1);
+            QCOMPARE(process.finished.load(), process.runs.load() == 1);
+            if (process.runs.load() == 1 && mode != workerProcess::Quick)
+                QCOMPARE(canceled.count(), 1);
+        }
+    }
+
+    // A run that began and then cleared its cancel flag still ends: stop()
+    // tells it again while it waits, and announces the cancel once.
+    void stopRepeatsItsCancel()
+    {
+        workerProcess process(workerProcess::LosesFirstCancel);
+        QSignalSpy canceled(&process, &zebAbstractProcess::canceled);
+        zebAbstractProcessController controller;
+        controller.setProcess(&process);
+        controller.start();
+        process.started.acquire();
+        QVERIFY2(stopReturns(controller, process), "stop() waits for a run that cleared its cancel");
+        QVERIFY(process.finished);
+        QVERIFY(process.cancelCalls.load() >= 2);
+        QCOMPARE(canceled.count(), 1);
     }
 
     void stopWaitsForAProcessIgnoringCancel()

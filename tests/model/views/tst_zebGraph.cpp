@@ -75,6 +75,18 @@ public:
     QStringList calls;
 };
 
+// Counts the edge deletions the graph makes, without looking at the nodes.
+class deletionCountingGraph : public zebGraph
+{
+public:
+    void deleteEdge(zebGraphEdge edge) override
+    {
+        ++deletions;
+        zebGraph::deleteEdge(edge);
+    }
+    int deletions = 0;
+};
+
 class tst_zebGraph : public QObject
 {
     Q_OBJECT
@@ -300,6 +312,57 @@ private slots:
         QCOMPARE(warnings.size(), 2);
         QVERIFY(warnings.at(0).trimmed().endsWith(QStringLiteral("! \"z\"")));
         QCOMPARE(names(graph.nodes()), QStringLiteral("a c"));
+    }
+
+    void deleteEveryNodeOfALargeGraph_data()
+    {
+        QTest::addColumn<bool>("backwards");
+        QTest::newRow("first to last") << false;
+        QTest::newRow("last to first") << true;
+    }
+    // Two million nodes, the first 200000 a chain: as long as each deletion
+    // costs a walk over the node list, this takes far longer than the test
+    // may run.
+    void deleteEveryNodeOfALargeGraph()
+    {
+        QFETCH(bool, backwards);
+        const int nodeCount = 2000000, chained = 200000;
+        // The graph compares and hashes node pointers and reads a node only
+        // for its name, which this test never asks for: distinct addresses
+        // stand in for two million objects.
+        std::vector<char> storage(nodeCount);
+        std::vector<QObject *> nodes(nodeCount);
+        for (int i = 0; i < nodeCount; ++i)
+            nodes[i] = reinterpret_cast<QObject *>(&storage[i]);
+
+        deletionCountingGraph graph;
+        for (QObject *node : nodes)
+            graph.addNode(node);
+        for (int i = 0; i + 1 < chained; ++i)
+            graph.addEdge(zebGraphEdge(nodes[i], nodes[i + 1]));
+
+        for (int step = 0; step < nodeCount; ++step) {
+            const int i = backwards ? nodeCount - 1 - step : step;
+            graph.deleteNode(nodes[i]);
+            if (step == nodeCount / 2) {
+                const QList<QObject *> left = graph.nodes();
+                QCOMPARE(left.size(), nodeCount / 2 - 1);
+                QCOMPARE(left.first(), nodes[backwards ? 0 : step + 1]);
+                QCOMPARE(left.last(), nodes[backwards ? i - 1 : nodeCount - 1]);
+            }
+        }
+        // Each edge is deleted once, by the first of its ends to go.
+        QCOMPARE(graph.deletions, chained - 1);
+        QVERIFY(graph.nodes().isEmpty());
+        QVERIFY(graph.edges().isEmpty());
+        QVERIFY(graph.rootNodes().isEmpty());
+        QVERIFY(!graph.contains(nodes[0]));
+
+        // Nodes listed again come in the order they are added.
+        graph.addNode(nodes[7]);
+        graph.addNode(nodes[3]);
+        graph.addNode(nodes[7]);
+        QCOMPARE(graph.nodes(), QList<QObject *>({nodes[7], nodes[3]}));
     }
 
     void subgraph_data()

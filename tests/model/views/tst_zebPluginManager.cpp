@@ -21,6 +21,16 @@ static QString fixture(const QString &group, const QString &name)
     return fixtureDir(group) + QStringLiteral("/lib") + name + QStringLiteral(".so");
 }
 
+static QString ladderDir(const QString &group)
+{
+    return QStringLiteral(ZEB_MODEL_LADDER_DIR "/") + group;
+}
+
+static QString ladderPlugin(int layer, char side)
+{
+    return ladderDir(QStringLiteral("ladder")) + QStringLiteral("/libladder%1%2.so").arg(layer).arg(QLatin1Char(side));
+}
+
 static QStringList notes()
 {
     return qApp->property("zebFixtureNotes").toStringList();
@@ -181,6 +191,51 @@ private slots:
         QVERIFY(notes().isEmpty());
     }
 
+    void dependencyLadder_data()
+    {
+        QTest::addColumn<int>("top"); // the layer of the plug-in loaded
+        QTest::newRow("ten layers above the floor") << ZEB_MODEL_LADDER_LAYERS - 10;
+        QTest::newRow("four layers above the floor") << ZEB_MODEL_LADDER_LAYERS - 4;
+        QTest::newRow("the whole ladder") << 0;
+    }
+    // Every plug-in of the ladder needs both of the layer below, so a walk
+    // that checks a plug-in once per way to it checks the last layer 2^n
+    // times. Without the floor, each problem is logged once: two missing
+    // floors, and one corrupted dependency per edge above them.
+    void dependencyLadder()
+    {
+        QFETCH(int, top);
+        const int last = ZEB_MODEL_LADDER_LAYERS - 1;
+        const QDir dir(ladderDir(QStringLiteral("ladder")));
+        for (const QFileInfo &entry : dir.entryInfoList(QDir::Files))
+            manager->scan(entry.absoluteFilePath());
+        QSignalSpy loaded(manager, &zebPluginManager::loaded);
+        logCapture log(zebLog::Warn);
+        manager->loadPlugin(ladderPlugin(top, 'a'));
+        QCOMPARE(loaded.count(), 0);
+        const QStringList missing = log.matching(QStringLiteral("  Missing dependency:"));
+        QCOMPARE(missing.size(), 2);
+        QVERIFY(missing.at(0).contains(QStringLiteral("\"ladderFloor\" for plugin \"%1\"").arg(ladderPlugin(last, 'a'))));
+        QVERIFY(missing.at(1).contains(QStringLiteral("\"ladderFloor\" for plugin \"%1\"").arg(ladderPlugin(last, 'b'))));
+        QCOMPARE(log.matching(QStringLiteral("Corrupted dependency:")).size(), 2 + 4 * (last - 1 - top));
+        QCOMPARE(log.lines().size(), 2 + 2 + 4 * (last - 1 - top));
+    }
+
+    // With the floor scanned first, all of the ladder loads.
+    void wholeDependencyLadderLoads()
+    {
+        manager->setPath(ladderDir(QStringLiteral("floor")) + QLatin1Char(':') + ladderDir(QStringLiteral("ladder")));
+        QSignalSpy loaded(manager, &zebPluginManager::loaded);
+        logCapture log(zebLog::Warn);
+        manager->initialize();
+        QCOMPARE(loaded.count(), 1 + 2 * ZEB_MODEL_LADDER_LAYERS);
+        QVERIFY(log.lines().isEmpty());
+        QVERIFY(manager->plugin(QStringLiteral("ladder0a")));
+        QVERIFY(manager->plugin(QStringLiteral("ladderFloor")));
+        manager->uninitialize();
+        QVERIFY(manager->plugins().isEmpty());
+    }
+
     void loadErrors_data()
     {
         QTest::addColumn<QString>("path");
@@ -236,6 +291,64 @@ private slots:
         manager->unload(QStringLiteral("foobar"));
         QVERIFY(manager->plugins().isEmpty());
         QCOMPARE(notes(), QStringList({"foo initialize", "foobar initialize", "foo uninitialize", "foobar uninitialize"}));
+    }
+
+    void typesGoWithTheirPlugin_data()
+    {
+        QTest::addColumn<QString>("factory");
+        QTest::newRow("data factory") << "data";
+        QTest::newRow("process factory") << "process";
+        QTest::newRow("view factory") << "view";
+    }
+    // After its library is unloaded no creator of a plug-in is left to call
+    // into unmapped code; loaded again, it registers its types afresh.
+    void typesGoWithTheirPlugin()
+    {
+        QFETCH(QString, factory);
+        const auto create = [&factory]() -> bool {
+            if (factory == "data") {
+                std::unique_ptr<zebAbstractData> data(zebAbstractDataFactory::instance()->create(QStringLiteral("fooData")));
+                return data != nullptr;
+            }
+            if (factory == "process") {
+                std::unique_ptr<zebAbstractProcess> process(
+                        zebAbstractProcessFactory::instance()->create(QStringLiteral("fooProcess")));
+                return process != nullptr;
+            }
+            std::unique_ptr<zebAbstractView> view(zebAbstractViewFactory::instance()->create(QStringLiteral("fooView")));
+            return view != nullptr;
+        };
+        const auto registered = [&factory]() {
+            if (factory == "data")
+                return zebAbstractDataFactory::instance()->creators().contains(QStringLiteral("fooData"));
+            if (factory == "process")
+                return zebAbstractProcessFactory::instance()->exists(QStringLiteral("fooProcess"));
+            return zebAbstractViewFactory::instance()->creators().contains(QStringLiteral("fooView"));
+        };
+
+        manager->setPath(fixtureDir(QStringLiteral("good")));
+        for (int round = 0; round < 2; ++round) {
+            manager->load(QStringLiteral("foo"));
+            QCOMPARE(pluginNames(), QStringList{"foo"});
+            {
+                logCapture log(zebLog::Warn);
+                QVERIFY(create());
+                QVERIFY(log.lines().isEmpty());
+            }
+            manager->unload(QStringLiteral("foo"));
+            QVERIFY(manager->plugins().isEmpty());
+
+            logCapture log(zebLog::Warn);
+            QVERIFY(!create());
+            QVERIFY(!registered());
+            const QStringList lines = log.lines();
+            QCOMPARE(lines.size(), 1);
+            const QString type = factory == "data" ? "fooData" : factory == "process" ? "fooProcess" : "fooView";
+            QVERIFY2(lines.first().contains(QStringLiteral("\"%1\" went with the plug-in \"foo\"").arg(type)),
+                     qPrintable(lines.first()));
+        }
+        // What other plug-ins or the program registered stays.
+        QVERIFY(zebAbstractDataFactory::instance()->create(QStringLiteral("neverRegistered")) == nullptr);
     }
 
     void loadAndUse()

@@ -1,0 +1,35 @@
+#pragma once
+
+// Which plug-in made which registrations in the model's factories, so that
+// the factories forget them when the plug-in's library is unloaded: a
+// creator left behind would call into unmapped code. The plug-in manager
+// opens a recording around a plug-in's initialize(); every registration a
+// factory accepts on that thread meanwhile is recorded with a function that
+// undoes it.
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class zebPluginRegistrations
+{
+public:
+    // Registrations accepted on this thread until finish() belong to the
+    // plug-in of that file.
+    static void begin(const QString &path, const QString &name);
+    static void finish();
+
+    // A factory accepted the registration of kind (e.g. "data type") and
+    // name; forget undoes it. Outside a recording only a withdrawal mark of
+    // an earlier plug-in is cleared.
+    static void accepted(QObject *factory, const QString &kind, const QString &name, std::function<void()> forget);
+
+    // Undoes every registration the plug-in of that file made, most recent
+    // first, and marks them withdrawn. Returns how many there were.
+    static int forget(const QString &path);
+
+    // Logs at warn level, after context, that the registration of kind and
+    // name went with its plug-in, when it did. Returns whether it did.
+    static bool reportWithdrawn(const QObject *factory, const QString &kind, const QString &name, const char *context);
+};
