@@ -4,6 +4,8 @@
 // context menu and the recent files menu.
 //
 //     zebFinderDemo [output folder]      (default: finder-shots)
+#include "zebExampleCommandLine.h"
+
 #include <zebFinder.h>
 #include <zebFinderListView.h>
 #include <zebFinderPathBar.h>
@@ -77,7 +79,14 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("finder-shots"));
+    app.setApplicationName(QStringLiteral("zebFinderDemo"));
+    zebExampleCommandLine commandLine(QStringLiteral(
+        "Builds a small file browser from the finder's widgets and writes what it shows as PNG files."));
+    commandLine.addFolderArgument(QStringLiteral("folder"),
+                                  QStringLiteral("folder for the pictures (default: finder-shots)"),
+                                  zebExampleCommandLine::Optional);
+    commandLine.process();
+    QDir out(commandLine.folder(QStringLiteral("finder-shots")));
     if (!out.mkpath(".")) {
         std::fprintf(stderr, "zebFinderDemo: cannot create %s\n", qPrintable(out.path()));
         return 1;
