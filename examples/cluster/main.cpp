@@ -6,6 +6,8 @@
 //   zebClusterDemo [--ranks N] [--type local|slurm] [--ssh-config FILE] [--host HOST]
 //
 // With --type slurm the sessions use the SLURM_CONF of the demo's environment.
+#include "zebExampleCommandLine.h"
+
 #include <zebDistributedController.h>
 #include <zebLog.h>
 
@@ -46,9 +48,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zebClusterDemo"));
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Deploys a cluster server over ssh and runs a job through it."));
-    parser.addHelpOption();
+    zebExampleCommandLine commandLine(QStringLiteral("Deploys a cluster server over ssh and runs a job through it."));
+    QCommandLineParser &parser = commandLine.parser();
     const QCommandLineOption ranksOption(QStringLiteral("ranks"), QStringLiteral("ranks of the job (default 4)"),
                                          QStringLiteral("count"), QStringLiteral("4"));
     const QCommandLineOption typeOption(QStringLiteral("type"), QStringLiteral("resource manager (default local)"),
@@ -61,7 +62,7 @@ int main(int argc, char **argv)
     const QCommandLineOption logOption(QStringLiteral("loglevel"), QStringLiteral("log level (default error)"),
                                        QStringLiteral("level"), QStringLiteral("error"));
     parser.addOptions({ranksOption, typeOption, configOption, hostOption, logOption});
-    parser.process(app);
+    commandLine.process();
 
     zebLogger::instance().setLevel(parser.value(logOption));
     zebLogger::instance().attachConsole();

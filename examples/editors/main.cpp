@@ -1,6 +1,8 @@
 // Writes pictures of the editors for a person to look at: the settings
 // editor on a sample store, an object editor, and a tool box in each of its
 // display modes. Usage: zebEditorsDemo [output folder]
+#include "zebExampleCommandLine.h"
+
 #include <zebObjectEditor.h>
 #include <zebSettingsEditor.h>
 #include <zebSettingsEditorTree.h>
@@ -137,7 +139,14 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    application.setApplicationName(QStringLiteral("zebEditorsDemo"));
+    zebExampleCommandLine commandLine(
+        QStringLiteral("Writes pictures of the settings editor, an object editor and the tool box."));
+    commandLine.addFolderArgument(QStringLiteral("folder"),
+                                  QStringLiteral("folder for the pictures (default: the current folder)"),
+                                  zebExampleCommandLine::Optional);
+    commandLine.process();
+    const QString folder = commandLine.folder(QDir::currentPath());
     if (!QDir().mkpath(folder))
         return 1;
     const bool ok = settingsEditor(folder) && objectEditor(folder) && toolBoxes(folder);

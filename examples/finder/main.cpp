@@ -4,6 +4,8 @@
 // context menu and the recent files menu.
 //
 //     zebFinderDemo [output folder]      (default: finder-shots)
+#include "zebExampleCommandLine.h"
+
 #include <zebFinder.h>
 #include <zebFinderListView.h>
 #include <zebFinderPathBar.h>
@@ -18,8 +20,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QSet>
 #include <QSettings>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -44,6 +48,23 @@ static bool waitFor(Condition condition)
     while (!condition() && clock.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return condition();
+}
+
+// The finder's model reads a folder on a thread of its own, sorts what it
+// got from a timer once it is in, and the views lay the rows out from a
+// timer after that. A picture shows the folder as a user sees it: read
+// completely, sorted as the tree view's header asks and laid out.
+static bool showLoaded(QFileSystemModel *model, const QSet<QString> &loaded, const QString &folder,
+                       QTreeView *tree, const QList<QAbstractItemView *> &views)
+{
+    if (!waitFor([&] { return loaded.contains(folder); })) {
+        std::fprintf(stderr, "zebFinderDemo: %s was not read\n", qPrintable(folder));
+        return false;
+    }
+    model->sort(tree->header()->sortIndicatorSection(), tree->header()->sortIndicatorOrder());
+    for (QAbstractItemView *view : views)
+        view->doItemsLayout();
+    return true;
 }
 
 static bool save(QWidget *widget, const QDir &out, const QString &name)
@@ -77,7 +98,14 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("finder-shots"));
+    app.setApplicationName(QStringLiteral("zebFinderDemo"));
+    zebExampleCommandLine commandLine(QStringLiteral(
+        "Builds a small file browser from the finder's widgets and writes what it shows as PNG files."));
+    commandLine.addFolderArgument(QStringLiteral("folder"),
+                                  QStringLiteral("folder for the pictures (default: finder-shots)"),
+                                  zebExampleCommandLine::Optional);
+    commandLine.process();
+    QDir out(commandLine.folder(QStringLiteral("finder-shots")));
     if (!out.mkpath(".")) {
         std::fprintf(stderr, "zebFinderDemo: cannot create %s\n", qPrintable(out.path()));
         return 1;
@@ -105,6 +133,14 @@ int main(int argc, char **argv)
     auto pathBar = new zebFinderPathBar;
     auto sideView = new zebFinderSideView;
     auto finder = new zebFinder;
+    // Listened to from the start: the model begins to read a folder as soon as
+    // it is asked for one, and says when it has read it.
+    auto model = finder->findChild<QFileSystemModel *>();
+    QSet<QString> loaded;
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, [&loaded](const QString &path) { loaded << path; });
+    auto list = finder->findChild<zebFinderListView *>();
+    auto tree = finder->findChild<zebFinderTreeView *>();
+    const QList<QAbstractItemView *> views{list, tree};
     auto splitter = new QSplitter;
     splitter->addWidget(sideView);
     splitter->addWidget(finder);
@@ -143,15 +179,11 @@ int main(int argc, char **argv)
 
     window.resize(800, 460);
     window.show();
-    auto model = finder->findChild<QFileSystemModel *>();
     const QModelIndex shown = model->index(projects);
     if (model->canFetchMore(shown))
         model->fetchMore(shown);
-    waitFor([&] { return model->rowCount(model->index(projects)) == 6; });
-    waitFor([] { return false; }); // let the sorting and layout settle briefly
-    bool ok = save(&window, out, "finder-icons.png");
+    bool ok = showLoaded(model, loaded, projects, tree, views) && save(&window, out, "finder-icons.png");
 
-    auto list = finder->findChild<zebFinderListView *>();
     const QModelIndex readme = model->index(projects + "/README.md");
     // A folder selected: with file bookmarking off the menu offers "Bookmark".
     list->setCurrentIndex(model->index(projects + "/flow"));
@@ -162,11 +194,9 @@ int main(int argc, char **argv)
     }, out, "finder-context-menu.png");
 
     finder->switchToTreeView();
-    auto tree = finder->findChild<zebFinderTreeView *>();
     tree->expand(model->index(projects + "/flow"));
     tree->setCurrentIndex(readme);
-    waitFor([&] { return model->rowCount(model->index(projects + "/flow")) == 3; });
-    ok &= save(&window, out, "finder-list.png");
+    ok &= showLoaded(model, loaded, projects + "/flow", tree, views) && save(&window, out, "finder-list.png");
 
     // A path bar too narrow for its path marks the cut with "...".
     zebFinderPathBar narrow;

@@ -3,6 +3,8 @@
 // edges recorded on the ranks, and prints the graph's counts, its degree
 // statistics, every rank's interior, interface and halo, and the time of
 // each phase.
+#include "zebExampleCommandLine.h"
+
 #include <zebDistributed.h>
 #include <zebDistributedApplication.h>
 #include <zebDistributedCommunicator.h>
@@ -160,6 +162,9 @@ int main(int argc, char **argv)
     app->parser()->addOption(sideOption);
     app->parser()->addOption(keepOption);
     app->initialize();
+    // A file the demo writes is never named by what looks like an option.
+    if (app->parser()->isSet(keepOption))
+        zebExampleCommandLine::requireName(QStringLiteral("--keep"), app->parser()->value(keepOption));
 
     if (!app->parser()->isSet("np") && !app->parser()->isSet("hosts") && qEnvironmentVariableIsEmpty("ZEB_NUM_PROCS")
         && app->policy()->hosts().size() <= 1)

@@ -7,6 +7,8 @@
 // The switch is a QtQuick scene and needs an OpenGL context: run under
 // xvfb-run (or on a desktop) to get its picture; elsewhere it is skipped.
 
+#include "zebExampleCommandLine.h"
+
 #include <zebItemView.h>
 #include <zebItemList.h>
 #include <zebSwitch.h>
@@ -103,8 +105,17 @@ void gallery(const QString &prefix, const QList<void (*)(View *, Scope *)> &them
 
 int main(int argc, char **argv)
 {
+    zebExampleCommandLine::answerHelpWithoutDisplay(argc, argv);
     QApplication app(argc, argv);
-    folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    app.setApplicationName(QStringLiteral("zebTagCloudGallery"));
+    zebExampleCommandLine commandLine(QStringLiteral(
+        "Draws the tag-cloud widgets of both generations into PNG files.\n"
+        "The switch needs an OpenGL context: run under xvfb-run (or on a desktop) for its picture."));
+    commandLine.addFolderArgument(QStringLiteral("folder"),
+                                  QStringLiteral("folder for the pictures (default: the current folder)"),
+                                  zebExampleCommandLine::Optional);
+    commandLine.process();
+    folder = commandLine.folder(QDir::currentPath());
     QDir().mkpath(folder);
 
     gallery<zebTagController, zebTagCloud, zebTagScope, zebItemView>(

@@ -5,6 +5,8 @@
 //
 //     zebViewLayoutGallery [output folder]      (default: the current folder)
 
+#include "zebExampleCommandLine.h"
+
 #include <zebAboutPlugin.h>
 #include <zebAbstractView.h>
 #include <zebAbstractViewFactory.h>
@@ -131,8 +133,16 @@ public:
 
 int main(int argc, char **argv)
 {
+    zebExampleCommandLine::answerHelpWithoutDisplay(argc, argv);
     QApplication app(argc, argv);
-    folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    app.setApplicationName(QStringLiteral("zebViewLayoutGallery"));
+    zebExampleCommandLine commandLine(QStringLiteral(
+        "Draws the view manager with four views arranged as a grid, and the plug-in form, into PNG files."));
+    commandLine.addFolderArgument(QStringLiteral("folder"),
+                                  QStringLiteral("folder for the pictures (default: the current folder)"),
+                                  zebExampleCommandLine::Optional);
+    commandLine.process();
+    folder = commandLine.folder(QDir::currentPath());
     QDir().mkpath(folder);
 
     // The footer style is the application's: the focused leaf's footer is

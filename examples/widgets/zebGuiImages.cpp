@@ -1,5 +1,7 @@
 // Draws the images of the zebGui resource bundle once; the PNGs it writes are
 // committed under src/gui. Run: zebGuiImages <src/gui folder>.
+#include "zebExampleCommandLine.h"
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -94,12 +96,14 @@ static QImage logo()
 
 int main(int argc, char **argv)
 {
+    zebExampleCommandLine::answerHelpWithoutDisplay(argc, argv);
     QGuiApplication application(argc, argv);
-    if (argc < 2) {
-        QTextStream(stderr) << "usage: zebGuiImages <src/gui folder>\n";
-        return 2;
-    }
-    const QDir gui(QString::fromLocal8Bit(argv[1]));
+    application.setApplicationName(QStringLiteral("zebGuiImages"));
+    zebExampleCommandLine commandLine(QStringLiteral("Draws the images of the zebGui resource bundle."));
+    commandLine.addFolderArgument(QStringLiteral("folder"), QStringLiteral("the src/gui folder of the sources"),
+                                  zebExampleCommandLine::Required);
+    commandLine.process();
+    const QDir gui(commandLine.folder(QString()));
     const struct { const char *path; QImage image; } images[] = {
         {"notification/images/next.png", arrow(true)},
         {"notification/images/previous.png", arrow(false)},

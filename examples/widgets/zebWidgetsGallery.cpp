@@ -1,5 +1,7 @@
 // Writes a PNG of each of the small widgets, for a person to look at:
 // zebWidgetsGallery [folder] (the current folder by default).
+#include "zebExampleCommandLine.h"
+
 #include <zebAboutBox.h>
 #include <zebAnchoredBar.h>
 #include <zebColorButton.h>
@@ -53,7 +55,12 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("zebWidgetsGallery"));
-    folder = QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
+    zebExampleCommandLine commandLine(QStringLiteral("Writes a PNG of each of the small widgets."));
+    commandLine.addFolderArgument(QStringLiteral("folder"),
+                                  QStringLiteral("folder for the pictures (default: the current folder)"),
+                                  zebExampleCommandLine::Optional);
+    commandLine.process();
+    folder = QDir(commandLine.folder(QDir::currentPath()));
     folder.mkpath(QStringLiteral("."));
 
     // The log view with a line of every level, one from a worker thread.

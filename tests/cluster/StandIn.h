@@ -3,6 +3,8 @@
 // What the tests of the resource managers share: the stand-in tools of a
 // batch system first on PATH, their record folder, and what they record.
 
+#include "CommandTimeLimit.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>

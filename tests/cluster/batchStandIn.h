@@ -7,8 +7,6 @@
 
 #include "StandIn.h"
 
-#include <zebDistributedBatchCommand.h>
-
 #include <QString>
 #include <QStringList>
 
@@ -25,12 +23,9 @@ public:
     {
     }
 
-    // For initTestCase().
-    void start()
-    {
-        zebDistributedBatchCommand::setTimeout(1500);
-        m_standIn.reset(new StandIn(m_folder));
-    }
+    // For initTestCase(). The commands keep the managers' own time limit;
+    // cases that need one to run out take a CommandTimeLimit.
+    void start() { m_standIn.reset(new StandIn(m_folder)); }
 
     // For cleanup().
     void clean() const

@@ -1,6 +1,10 @@
+#include "CommandTimeLimit.h"
+
 #include <zebDistributedBatchCommand.h>
 
 #include <QtTest>
+
+#include <memory>
 
 Q_DECLARE_METATYPE(zebDistributedBatchCommand::Outcome)
 
@@ -9,7 +13,6 @@ class tst_zebDistributedBatchCommand : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { zebDistributedBatchCommand::setTimeout(1000); }
     void run_data();
     void run();
     void argumentsReachTheProgramUnchanged();
@@ -33,7 +36,8 @@ void tst_zebDistributedBatchCommand::run_data()
     QTest::newRow("exit code ignored") << "/bin/sh" << "echo out; exit 3" << false << C::Succeeded << "out\n" << "";
     QTest::newRow("crash is a failure") << "/bin/sh" << "echo out; kill -SEGV $$" << false << C::Crashed << "out\n"
                                         << "";
-    QTest::newRow("does not finish") << "/bin/sh" << "exec sleep 30" << true << C::NotFinished << "" << "";
+    // Longer than CTest lets the test run: the command is given up on, not waited for.
+    QTest::newRow("does not finish") << "/bin/sh" << "exec sleep 600" << true << C::NotFinished << "" << "";
     QTest::newRow("not started") << "/nonexistent/tool" << "" << true << C::NotStarted << "" << "";
     QTest::newRow("output up to NUL") << "/bin/sh" << "printf 'a\\000b'" << true << C::Succeeded << "a" << "";
     QTest::newRow("stdin is closed") << "/bin/cat" << "" << true << C::Succeeded << "" << "";
@@ -48,11 +52,13 @@ void tst_zebDistributedBatchCommand::run()
     QFETCH(QString, output);
     QFETCH(QString, error);
 
+    // Only the command that must not finish gets a short limit; the others
+    // keep the full one, which a busy machine never comes near.
+    std::unique_ptr<CommandTimeLimit> limit;
+    if (outcome == zebDistributedBatchCommand::NotFinished)
+        limit.reset(new CommandTimeLimit(CommandTimeLimit::Short));
     zebDistributedBatchCommand command(program, script.isEmpty() ? QStringList() : QStringList{"-c", script});
-    QElapsedTimer timer;
-    timer.start();
     QCOMPARE(command.run(checkExitCode), outcome == zebDistributedBatchCommand::Succeeded);
-    QVERIFY(timer.elapsed() < 5000);
     QCOMPARE(command.outcome(), outcome);
     QCOMPARE(command.output(), output);
     QCOMPARE(command.error(), error);

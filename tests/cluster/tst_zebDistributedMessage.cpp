@@ -6,7 +6,9 @@
 #include <QtTest>
 
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 Q_DECLARE_METATYPE(zebDistributedMessage::Method)
@@ -44,10 +46,13 @@ struct SocketPair
 
 // Writes each piece from a thread of its own with a pause after it, so the
 // pieces reach the reader as separate segments; holds the connection open
-// for holdMs at the end.
+// for holdMs at the end, or with UntilReleased until release() (or the
+// writer's end).
 class SegmentWriter
 {
 public:
+    static constexpr int UntilReleased = -1;
+
     SegmentWriter(quint16 port, QList<QByteArray> pieces, int gapMs, int holdMs)
         : m_thread([=] {
               QTcpSocket socket;
@@ -59,15 +64,36 @@ public:
                   socket.waitForBytesWritten(5000);
                   std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
               }
-              std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+              if (holdMs == UntilReleased) {
+                  std::unique_lock<std::mutex> lock(m_mutex);
+                  m_releasedChanged.wait(lock, [this] { return m_released; });
+              } else {
+                  std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+              }
               socket.disconnectFromHost();
           })
     {
     }
-    ~SegmentWriter() { m_thread.join(); }
+    ~SegmentWriter()
+    {
+        release();
+        m_thread.join();
+    }
+
+    void release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_released = true;
+        }
+        m_releasedChanged.notify_all();
+    }
 
 private:
-    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_releasedChanged;
+    bool m_released = false;
+    std::thread m_thread; // last: started once the members it uses exist
 };
 
 zebDistributedMessage parseBytes(const QByteArray &text, int *result = nullptr)
@@ -363,7 +389,7 @@ void tst_zebDistributedMessage::headerBlockOverSeveralSegments()
 
 void tst_zebDistributedMessage::bodyOverSeveralSegments()
 {
-    zebDistributedMessage::setWaitTimeout(5000);
+    zebDistributedMessage::setWaitTimeout(30000); // the pauses of a busy machine included
     QTcpServer server;
     QVERIFY(server.listen(QHostAddress::LocalHost, 0));
     const QByteArray body(100000, 'x');
@@ -391,7 +417,10 @@ void tst_zebDistributedMessage::bodyThatStopsArriving()
 {
     QTcpServer server;
     QVERIFY(server.listen(QHostAddress::LocalHost, 0));
-    SegmentWriter writer(server.serverPort(), {"POST /data/7/3 HTTP/1.1\nContent-Length: 10\n\n0123"}, 0, 1500);
+    // The sender keeps the connection open until the parse is over: a parse
+    // that waited for more than one shortened wait would never end.
+    SegmentWriter writer(server.serverPort(), {"POST /data/7/3 HTTP/1.1\nContent-Length: 10\n\n0123"}, 0,
+                         SegmentWriter::UntilReleased);
     QVERIFY(server.waitForNewConnection(5000));
     std::unique_ptr<QTcpSocket> peer(server.nextPendingConnection());
     while (peer->bytesAvailable() < 48)
@@ -399,10 +428,8 @@ void tst_zebDistributedMessage::bodyThatStopsArriving()
     QVERIFY(!zebDistributedMessage::canParse(peer.get()));
 
     zebDistributedMessage message;
-    QElapsedTimer timer;
-    timer.start();
     QCOMPARE(message.parse(peer.get()), int(zebDistributedMessage::Parsed));
-    QVERIFY(timer.elapsed() < 1400); // one shortened wait, not the sender's hold
+    writer.release();
     QCOMPARE(message.size(), qint64(4));
     QCOMPARE(message.content(), QByteArray("0123"));
     QCOMPARE(message.header("missing_data"), QString("6"));

@@ -1,6 +1,5 @@
 #include "StandIn.h"
 
-#include <zebDistributedBatchCommand.h>
 #include <zebDistributedResourceManagerLocal.h>
 
 #include <QCoreApplication>
@@ -17,6 +16,9 @@
 namespace {
 
 const QString job = QStringLiteral(ZEB_FIXTURES_DIR "/cluster/job.sh");
+// How long a check waits for a process to start or end: a busy machine may
+// take seconds, an idle one returns at once.
+constexpr int patience = 30000;
 
 bool alive(const QString &pid)
 {
@@ -76,11 +78,14 @@ private:
 
 void tst_zebDistributedResourceManagerLocal::initTestCase()
 {
-    // The settings store must live in a folder of the test, never the user's.
-    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    // The settings store must live in a folder of this run, never the user's:
+    // in test mode it lies below the home folder, which every run of the
+    // suite shares unless the run brings its own.
+    qputenv("HOME", m_config.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", m_config.filePath(QStringLiteral("config")).toLocal8Bit());
     QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).startsWith(m_config.path()));
     qputenv("ZEB_STANDIN_DIR", m_records.path().toLocal8Bit());
-    zebDistributedBatchCommand::setTimeout(2000);
     m_host = QHostInfo::localHostName().replace('.', '_');
 
     // An application given by a relative path lives next to the server program.
@@ -226,10 +231,13 @@ void tst_zebDistributedResourceManagerLocal::jobThatEndsByItself()
     zebDistributedResourceManagerLocal manager;
     const QString id = manager.submit(submitDocument(job, -1, 0));
     QVERIFY(id != "ERROR");
-    QTRY_VERIFY(!alive(id));
-    QTest::qWait(100); // let the manager see the process end
+    QTRY_VERIFY_WITH_TIMEOUT(!alive(id), patience);
+    // The manager learns of the end from its event loop.
+    auto state = [&manager] {
+        return jsonObject(manager.status()).value("jobs").toArray().at(0).toObject().value("state").toString();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(state(), QString("exiting"), patience);
     const QJsonObject document = jsonObject(manager.status());
-    QCOMPARE(document.value("jobs").toArray().at(0).toObject().value("state").toString(), QString("exiting"));
     const QJsonObject node = document.value("nodes").toArray().at(0).toObject();
     QCOMPARE(node.value("cores_busy").toInt(), 0);
     QVERIFY(!node.value("cores").toArray().at(0).toObject().contains("job"));
@@ -264,9 +272,11 @@ void tst_zebDistributedResourceManagerLocal::noJobIdLine_data()
 {
     QTest::addColumn<QByteArray>("seconds");
     QTest::addColumn<QByteArray>("before");
+    // A running job outlives CTest's limit on the test: the submission has
+    // to give up on it, not wait for its end.
     QTest::newRow("silent and ending") << QByteArray("0") << QByteArray();
-    QTest::newRow("silent and running") << QByteArray("30") << QByteArray();
-    QTest::newRow("other output only") << QByteArray("30") << QByteArray("hello\\n");
+    QTest::newRow("silent and running") << QByteArray("600") << QByteArray();
+    QTest::newRow("other output only") << QByteArray("600") << QByteArray("hello\\n");
 }
 
 void tst_zebDistributedResourceManagerLocal::noJobIdLine()
@@ -277,19 +287,21 @@ void tst_zebDistributedResourceManagerLocal::noJobIdLine()
     qputenv("ZEB_JOB_SILENT", "1");
     qputenv("ZEB_JOB_BEFORE", before);
 
-    zebDistributedResourceManagerLocal manager;
-    QElapsedTimer timer;
-    timer.start();
-    QCOMPARE(manager.submit(submitDocument(job, -1, 0)), QString("ERROR"));
-    QVERIFY(timer.elapsed() < 10000); // bounded by the shortened wait
-    QCOMPARE(jsonObject(manager.status()).value("jobs").toArray(), QJsonArray());
-    // The process is not left running unaccounted.
-    const QStringList records = QDir(m_records.path()).entryList({"job.*.args"});
-    for (const QString &record : records) {
-        const QString pid = record.section('.', 1, 1);
-        if (QFileInfo(m_records.filePath(record)).lastModified().msecsTo(QDateTime::currentDateTime()) < 5000)
-            QTRY_VERIFY(!alive(pid));
+    const QStringList earlier = QDir(m_records.path()).entryList({"job.*.args"});
+    {
+        CommandTimeLimit limit(CommandTimeLimit::Short);
+        zebDistributedResourceManagerLocal manager;
+        QCOMPARE(manager.submit(submitDocument(job, -1, 0)), QString("ERROR"));
+        QCOMPARE(jsonObject(manager.status()).value("jobs").toArray(), QJsonArray());
     }
+    // The process is not left running unaccounted.
+    QStringList started = QDir(m_records.path()).entryList({"job.*.args"});
+    for (const QString &record : earlier)
+        started.removeAll(record);
+    // (A job given up on before it got as far as its record has gone too.)
+    QVERIFY(started.size() <= 1);
+    for (const QString &record : qAsConst(started))
+        QTRY_VERIFY_WITH_TIMEOUT(!alive(record.section('.', 1, 1)), patience);
 }
 
 void tst_zebDistributedResourceManagerLocal::refused_data()
@@ -319,7 +331,7 @@ void tst_zebDistributedResourceManagerLocal::errorOutputIsKept()
         QFile file(manager.errorFileName());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     };
-    QTRY_VERIFY(errors().contains(QString("job %1 error output").arg(second).toUtf8()));
+    QTRY_VERIFY_WITH_TIMEOUT(errors().contains(QString("job %1 error output").arg(second).toUtf8()), patience);
     QVERIFY(errors().contains(QString("job %1 error output").arg(first).toUtf8()));
 }
 
@@ -352,7 +364,7 @@ void tst_zebDistributedResourceManagerLocal::sameIdTwice()
         QCOMPARE(jobs.size(), 1);
         QVERIFY(alive(firstPid)); // the earlier process is left running while the manager lives
     }
-    QTRY_VERIFY(!alive(firstPid)); // and does not outlive it
+    QTRY_VERIFY_WITH_TIMEOUT(!alive(firstPid), patience); // and does not outlive it
 }
 
 void tst_zebDistributedResourceManagerLocal::keepOutputFiles_data()
@@ -390,18 +402,21 @@ void tst_zebDistributedResourceManagerLocal::throughMpirun()
     qputenv("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1");
     qputenv("OMPI_MCA_btl", "self");
     setLauncher(mpirun, "--oversubscribe ");
-    zebDistributedBatchCommand::setTimeout(20000);
 
     zebDistributedResourceManagerLocal manager;
-    const QString id = manager.submit(submitDocument(m_relativeJob + " -r", 2, 1));
-    zebDistributedBatchCommand::setTimeout(2000);
+    QString id;
+    {
+        CommandTimeLimit limit(CommandTimeLimit::Patient);
+        id = manager.submit(submitDocument(m_relativeJob + " -r", 2, 1));
+    }
     QVERIFY2(id != "ERROR", "mpirun did not start the job");
     QCOMPARE(recordedArguments(id), QStringList{"-r"});
-    QTRY_COMPARE(QDir(m_records.path()).entryList({"job.*.args"}).size() >= 2, true); // both ranks ran
+    QTRY_COMPARE_WITH_TIMEOUT(QDir(m_records.path()).entryList({"job.*.args"}).size() >= 2, true,
+                              patience); // both ranks ran
     QCOMPARE(jsonObject(manager.status()).value("jobs").toArray().at(0).toObject().value("state").toString(),
              QString("running"));
     QCOMPARE(manager.deljob(id), QString("OK"));
-    QTRY_VERIFY(!alive(id)); // the rank goes with its launcher
+    QTRY_VERIFY_WITH_TIMEOUT(!alive(id), patience); // the rank goes with its launcher
 }
 
 QTEST_GUILESS_MAIN(tst_zebDistributedResourceManagerLocal)

@@ -6,6 +6,8 @@
 #include <QJsonArray>
 #include <QtTest>
 
+#include <memory>
+
 class tst_zebDistributedResourceManagerOar : public QObject
 {
     Q_OBJECT
@@ -135,8 +137,11 @@ void tst_zebDistributedResourceManagerOar::submitFailures()
     m_standIn->setError("oarsub", "oarsub: refused\n");
     if (failure == "crash")
         m_standIn->setCrash("oarsub");
-    if (failure == "hang")
+    std::unique_ptr<CommandTimeLimit> limit;
+    if (failure == "hang") {
         m_standIn->setHang("oarsub");
+        limit.reset(new CommandTimeLimit(CommandTimeLimit::Short));
+    }
     zebDistributedResourceManagerOar manager;
     QCOMPARE(manager.submit(R"({"script":"job.sh"})"), result);
 }
@@ -282,8 +287,11 @@ void tst_zebDistributedResourceManagerOar::statusFailures()
         m_standIn->setOutput(tool, "OAR is down\n");
     else if (failure == "crash")
         m_standIn->setCrash(tool);
-    else
+    std::unique_ptr<CommandTimeLimit> limit;
+    if (failure == "hang") {
         m_standIn->setHang(tool);
+        limit.reset(new CommandTimeLimit(CommandTimeLimit::Short));
+    }
     zebDistributedResourceManagerOar manager;
     QCOMPARE(manager.status(), QByteArray());
 }

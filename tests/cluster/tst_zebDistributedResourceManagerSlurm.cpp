@@ -1,6 +1,5 @@
 #include "StandIn.h"
 
-#include <zebDistributedBatchCommand.h>
 #include <zebDistributedResourceManagerSlurm.h>
 
 #include <QCoreApplication>
@@ -28,8 +27,6 @@ class tst_zebDistributedResourceManagerSlurm : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { zebDistributedBatchCommand::setTimeout(1500); }
-
     void nodes_data();
     void nodes();
     void jobs_data();
