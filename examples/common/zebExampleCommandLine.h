@@ -85,6 +85,19 @@ public:
         return positional.isEmpty() ? fallback : positional.first();
     }
 
+    // The whole command line of a gallery: one optional folder for its
+    // pictures, fallback (said as fallbackText in the usage) when none is
+    // given. Returns only when the program goes on.
+    static QString pictureFolder(const QString &description, const QString &fallbackText, const QString &fallback)
+    {
+        zebExampleCommandLine commandLine(description);
+        commandLine.addFolderArgument(QStringLiteral("folder"),
+                                      QStringLiteral("folder for the pictures (default: %1)").arg(fallbackText),
+                                      Optional);
+        commandLine.process();
+        return commandLine.folder(fallback);
+    }
+
 private:
     [[noreturn]] static void fail(const QString &message)
     {

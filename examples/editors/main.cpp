@@ -140,13 +140,9 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("zebEditorsDemo"));
-    zebExampleCommandLine commandLine(
-        QStringLiteral("Writes pictures of the settings editor, an object editor and the tool box."));
-    commandLine.addFolderArgument(QStringLiteral("folder"),
-                                  QStringLiteral("folder for the pictures (default: the current folder)"),
-                                  zebExampleCommandLine::Optional);
-    commandLine.process();
-    const QString folder = commandLine.folder(QDir::currentPath());
+    const QString folder = zebExampleCommandLine::pictureFolder(
+        QStringLiteral("Writes pictures of the settings editor, an object editor and the tool box."),
+        QStringLiteral("the current folder"), QDir::currentPath());
     if (!QDir().mkpath(folder))
         return 1;
     const bool ok = settingsEditor(folder) && objectEditor(folder) && toolBoxes(folder);

@@ -99,13 +99,9 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("zebFinderDemo"));
-    zebExampleCommandLine commandLine(QStringLiteral(
-        "Builds a small file browser from the finder's widgets and writes what it shows as PNG files."));
-    commandLine.addFolderArgument(QStringLiteral("folder"),
-                                  QStringLiteral("folder for the pictures (default: finder-shots)"),
-                                  zebExampleCommandLine::Optional);
-    commandLine.process();
-    QDir out(commandLine.folder(QStringLiteral("finder-shots")));
+    QDir out(zebExampleCommandLine::pictureFolder(
+        QStringLiteral("Builds a small file browser from the finder's widgets and writes what it shows as PNG files."),
+        QStringLiteral("finder-shots"), QStringLiteral("finder-shots")));
     if (!out.mkpath(".")) {
         std::fprintf(stderr, "zebFinderDemo: cannot create %s\n", qPrintable(out.path()));
         return 1;

@@ -108,14 +108,10 @@ int main(int argc, char **argv)
     zebExampleCommandLine::answerHelpWithoutDisplay(argc, argv);
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("zebTagCloudGallery"));
-    zebExampleCommandLine commandLine(QStringLiteral(
-        "Draws the tag-cloud widgets of both generations into PNG files.\n"
-        "The switch needs an OpenGL context: run under xvfb-run (or on a desktop) for its picture."));
-    commandLine.addFolderArgument(QStringLiteral("folder"),
-                                  QStringLiteral("folder for the pictures (default: the current folder)"),
-                                  zebExampleCommandLine::Optional);
-    commandLine.process();
-    folder = commandLine.folder(QDir::currentPath());
+    folder = zebExampleCommandLine::pictureFolder(
+        QStringLiteral("Draws the tag-cloud widgets of both generations into PNG files.\n"
+                       "The switch needs an OpenGL context: run under xvfb-run (or on a desktop) for its picture."),
+        QStringLiteral("the current folder"), QDir::currentPath());
     QDir().mkpath(folder);
 
     gallery<zebTagController, zebTagCloud, zebTagScope, zebItemView>(

@@ -136,13 +136,9 @@ int main(int argc, char **argv)
     zebExampleCommandLine::answerHelpWithoutDisplay(argc, argv);
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("zebViewLayoutGallery"));
-    zebExampleCommandLine commandLine(QStringLiteral(
-        "Draws the view manager with four views arranged as a grid, and the plug-in form, into PNG files."));
-    commandLine.addFolderArgument(QStringLiteral("folder"),
-                                  QStringLiteral("folder for the pictures (default: the current folder)"),
-                                  zebExampleCommandLine::Optional);
-    commandLine.process();
-    folder = commandLine.folder(QDir::currentPath());
+    folder = zebExampleCommandLine::pictureFolder(
+        QStringLiteral("Draws the view manager with four views arranged as a grid, and the plug-in form, into PNG files."),
+        QStringLiteral("the current folder"), QDir::currentPath());
     QDir().mkpath(folder);
 
     // The footer style is the application's: the focused leaf's footer is

@@ -55,12 +55,9 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("zebWidgetsGallery"));
-    zebExampleCommandLine commandLine(QStringLiteral("Writes a PNG of each of the small widgets."));
-    commandLine.addFolderArgument(QStringLiteral("folder"),
-                                  QStringLiteral("folder for the pictures (default: the current folder)"),
-                                  zebExampleCommandLine::Optional);
-    commandLine.process();
-    folder = QDir(commandLine.folder(QDir::currentPath()));
+    folder = QDir(zebExampleCommandLine::pictureFolder(
+        QStringLiteral("Writes a PNG of each of the small widgets."),
+        QStringLiteral("the current folder"), QDir::currentPath()));
     folder.mkpath(QStringLiteral("."));
 
     // The log view with a line of every level, one from a worker thread.
