@@ -22,8 +22,10 @@ private slots:
 private:
     // The status document's job of the given id, polled until predicate holds or time runs out.
     template <typename Predicate>
-    QJsonObject waitForStatus(Predicate predicate);
+    QJsonObject waitForStatus(Predicate predicate, int milliseconds = 20000);
     static QJsonObject job(const QJsonObject &document, qint64 id);
+    // What the controller and the node daemon logged of a job, to show why it lingers.
+    static QString slurmLog(qint64 id);
     int m_cpus = 0;
 };
 
@@ -38,11 +40,11 @@ void tst_zebDistributedSlurmCluster::initTestCase()
 }
 
 template <typename Predicate>
-QJsonObject tst_zebDistributedSlurmCluster::waitForStatus(Predicate predicate)
+QJsonObject tst_zebDistributedSlurmCluster::waitForStatus(Predicate predicate, int milliseconds)
 {
     zebDistributedResourceManagerSlurm manager;
     QJsonObject document;
-    QDeadlineTimer deadline(20000);
+    QDeadlineTimer deadline(milliseconds);
     do {
         document = QJsonDocument::fromJson(manager.status()).object();
         if (predicate(document))
@@ -62,6 +64,24 @@ QJsonObject tst_zebDistributedSlurmCluster::job(const QJsonObject &document, qin
     return QJsonObject();
 }
 
+QString tst_zebDistributedSlurmCluster::slurmLog(qint64 id)
+{
+    const QDir folder = QFileInfo(qEnvironmentVariable("SLURM_CONF")).dir();
+    const QRegularExpression mention(QStringLiteral("JobId=%1\\b|job %1\\b|\\[%1\\.").arg(id));
+    QString text;
+    for (const QString &name : {QStringLiteral("slurmctld.log"), QStringLiteral("slurmd.log")}) {
+        QFile file(folder.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        for (const QString &line : lines) {
+            if (line.contains(mention))
+                text += name + QLatin1String(": ") + line + QLatin1Char('\n');
+        }
+    }
+    return text;
+}
+
 void tst_zebDistributedSlurmCluster::idleStatus()
 {
     const QJsonObject document = waitForStatus([](const QJsonObject &d) { return !d.contains("jobs"); });
@@ -77,13 +97,32 @@ void tst_zebDistributedSlurmCluster::idleStatus()
 
 void tst_zebDistributedSlurmCluster::jobLifecycle()
 {
+    // The job tells when its program runs: a job cancelled while slurmd is
+    // still launching it can stay "completing" until slurmctld resends the
+    // kill, which on a loaded machine is longer than any wait below.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString started = folder.filePath("started");
+    // squeue's job name must be a word to be listed: no ".sh".
+    const QString script = folder.filePath("lifecycle");
+    {
+        QFile file(script);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\ntouch '" + started.toUtf8() + "'\nexec /bin/sleep 120\n");
+    }
+    QVERIFY(QFile::setPermissions(script, QFile::permissions(script) | QFile::ExeOwner));
+
     zebDistributedResourceManagerSlurm manager;
-    const QString id = manager.submit(
-        R"({"application":"/bin/sleep 120","resources":{"nodes":1,"cores":1},"walltime":"00:05:00","queue":"debug",
-            "options":"--output=/dev/null"})");
+    const QJsonObject submission{{"script", script},
+                                 {"resources", QJsonObject{{"nodes", 1}, {"cores", 1}}},
+                                 {"walltime", "00:05:00"},
+                                 {"queue", "debug"},
+                                 {"options", "--output=/dev/null"}};
+    const QString id = manager.submit(QString::fromUtf8(QJsonDocument(submission).toJson(QJsonDocument::Compact)));
     bool numeric = false;
     const qint64 number = id.toLongLong(&numeric);
     QVERIFY2(numeric, qPrintable(id));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(started), 60000);
 
     // sinfo runs before squeue and Slurm updates the node a moment after the
     // job: wait until both tell of the running job.
@@ -104,8 +143,14 @@ void tst_zebDistributedSlurmCluster::jobLifecycle()
         QCOMPARE(node.value("cores_busy").toInt(), 1);
 
     QCOMPARE(manager.deljob(id), QString("OK"));
-    const QJsonObject after = waitForStatus([&](const QJsonObject &d) { return job(d, number).isEmpty(); });
-    QVERIFY(job(after, number).isEmpty());
+    // Gone, or on its way out while slurmd reports the end.
+    const QJsonObject leaving = waitForStatus([&](const QJsonObject &d) {
+        return job(d, number).value("state").toString() != QLatin1String("running");
+    });
+    const QString state = job(leaving, number).value("state").toString();
+    QVERIFY2(state.isEmpty() || state == QLatin1String("exiting"), qPrintable(state));
+    const QJsonObject after = waitForStatus([&](const QJsonObject &d) { return job(d, number).isEmpty(); }, 60000);
+    QVERIFY2(job(after, number).isEmpty(), qPrintable(slurmLog(number)));
     QCOMPARE(manager.deljob(id), QString("ERROR")); // deleted already
 }
 
