@@ -32,6 +32,40 @@ template <typename Done> static double spin(Done done)
     return longest;
 }
 
+// A log view shown with debug lines hidden, and the list and filter the
+// benchmarks watch.
+struct ShownLogView
+{
+    ShownLogView()
+    {
+        view.resize(900, 600);
+        view.displayDebug(false);
+        view.show();
+        QCoreApplication::processEvents();
+        list = view.findChild<zebWidgetsLogViewList *>();
+        proxy = qobject_cast<QSortFilterProxyModel *>(list->model());
+    }
+    // The list holds `rows` lines and is scrolled to the last one.
+    bool showsLast(int rows) const
+    {
+        return proxy->rowCount() == rows && list->verticalScrollBar()->value() == list->verticalScrollBar()->maximum();
+    }
+    zebWidgetsLogView view;
+    zebWidgetsLogViewList *list = nullptr;
+    QSortFilterProxyModel *proxy = nullptr;
+};
+
+// The peer: a read-only plain-text editor of the same size, shown.
+static QPlainTextEdit *newShownEdit()
+{
+    QPlainTextEdit *edit = new QPlainTextEdit;
+    edit->setReadOnly(true);
+    edit->resize(900, 600);
+    edit->show();
+    QCoreApplication::processEvents();
+    return edit;
+}
+
 static QStringList someLines(int count = lineCount)
 {
     QStringList lines;
@@ -50,13 +84,7 @@ static void LogViewFromWorker(benchmark::State &state)
     double longest = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        zebWidgetsLogView *view = new zebWidgetsLogView;
-        view->resize(900, 600);
-        view->displayDebug(false);
-        view->show();
-        QCoreApplication::processEvents();
-        zebWidgetsLogViewList *list = view->findChild<zebWidgetsLogViewList *>();
-        QSortFilterProxyModel *proxy = qobject_cast<QSortFilterProxyModel *>(list->model());
+        ShownLogView *view = new ShownLogView;
         const int shown = lineCount - lineCount / 4;
         state.ResumeTiming();
 
@@ -69,9 +97,7 @@ static void LogViewFromWorker(benchmark::State &state)
             }
         });
         worker->start();
-        const double turn = spin([&] {
-            return proxy->rowCount() == shown && list->verticalScrollBar()->value() == list->verticalScrollBar()->maximum();
-        });
+        const double turn = spin([&] { return view->showsLast(shown); });
         longest = qMax(longest, turn);
         worker->wait();
         delete worker;
@@ -99,13 +125,7 @@ static void LogViewFromGuiThread(benchmark::State &state)
     double longest = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        zebWidgetsLogView *view = new zebWidgetsLogView;
-        view->resize(900, 600);
-        view->displayDebug(false);
-        view->show();
-        QCoreApplication::processEvents();
-        zebWidgetsLogViewList *list = view->findChild<zebWidgetsLogViewList *>();
-        QSortFilterProxyModel *proxy = qobject_cast<QSortFilterProxyModel *>(list->model());
+        ShownLogView *view = new ShownLogView;
         const int shown = count - count / 4;
         state.ResumeTiming();
 
@@ -121,9 +141,7 @@ static void LogViewFromGuiThread(benchmark::State &state)
             QCoreApplication::processEvents(QEventLoop::AllEvents);
             longest = qMax(longest, turn.nsecsElapsed() / 1e6);
         }
-        longest = qMax(longest, spin([&] {
-            return proxy->rowCount() == shown && list->verticalScrollBar()->value() == list->verticalScrollBar()->maximum();
-        }));
+        longest = qMax(longest, spin([&] { return view->showsLast(shown); }));
 
         state.PauseTiming();
         delete view;
@@ -143,11 +161,7 @@ static void PlainTextAppendInTurns(benchmark::State &state)
     double longest = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        QPlainTextEdit *edit = new QPlainTextEdit;
-        edit->setReadOnly(true);
-        edit->resize(900, 600);
-        edit->show();
-        QCoreApplication::processEvents();
+        QPlainTextEdit *edit = newShownEdit();
         state.ResumeTiming();
 
         QElapsedTimer turn;
@@ -174,11 +188,7 @@ static void PlainTextAppend(benchmark::State &state)
     double longest = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        QPlainTextEdit *edit = new QPlainTextEdit;
-        edit->setReadOnly(true);
-        edit->resize(900, 600);
-        edit->show();
-        QCoreApplication::processEvents();
+        QPlainTextEdit *edit = newShownEdit();
         state.ResumeTiming();
 
         QElapsedTimer all;

@@ -56,12 +56,7 @@ void zebLogModel::setBatched(bool batched)
         std::lock_guard<std::mutex> lock(d->queuedMutex);
         waiting.swap(d->queued);
     }
-    if (waiting.isEmpty())
-        return;
-    const int row = d->lines.size();
-    beginInsertRows(QModelIndex(), row, row + waiting.size() - 1);
-    d->lines.append(waiting);
-    endInsertRows();
+    appendLines(waiting);
 }
 
 bool zebLogModel::isBatched() const
@@ -99,11 +94,16 @@ void zebLogModel::appendQueued()
     }
     if (more)
         QMetaObject::invokeMethod(this, [this] { appendQueued(); }, Qt::QueuedConnection);
-    if (batch.isEmpty())
+    appendLines(batch);
+}
+
+void zebLogModel::appendLines(const QStringList &lines)
+{
+    if (lines.isEmpty())
         return;
     const int row = d->lines.size();
-    beginInsertRows(QModelIndex(), row, row + batch.size() - 1);
-    d->lines.append(batch);
+    beginInsertRows(QModelIndex(), row, row + lines.size() - 1);
+    d->lines.append(lines);
     endInsertRows();
 }
 

@@ -48,6 +48,8 @@ private:
     void enqueue(const QString &line);
     // On the model's thread: appends what was gathered since the last batch.
     void appendQueued();
+    // Appends the lines at the end in one insertion.
+    void appendLines(const QStringList &lines);
 
     friend class zebLogDestinationModel;
     zebLogModelPrivate *d;

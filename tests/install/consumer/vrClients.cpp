@@ -71,20 +71,22 @@ protected:
     }
 };
 
-class replayHead : public zebVrHeadRecognizerPrivate
+// The head and the flystick report a position: both workers replay (1, 2, 3).
+template <typename Worker>
+class replayPosition : public Worker
 {
 protected:
     void run() override
     {
         {
-            QMutexLocker locker(&mutex);
-            position[0] = 1;
-            position[1] = 2;
-            position[2] = 3;
+            QMutexLocker locker(&this->mutex);
+            this->position[0] = 1;
+            this->position[1] = 2;
+            this->position[2] = 3;
         }
-        emit moved();
-        while (running)
-            msleep(1);
+        emit this->moved();
+        while (this->running)
+            Worker::msleep(1);
     }
 };
 
@@ -92,7 +94,7 @@ class replayHeadRecognizer : public zebVrHeadRecognizer
 {
 public:
     replayHeadRecognizer()
-        : zebVrHeadRecognizer(new replayHead)
+        : zebVrHeadRecognizer(new replayPosition<zebVrHeadRecognizerPrivate>)
     {
     }
 };
@@ -104,28 +106,11 @@ public:
     void update() override { ++updates; }
 };
 
-class replayFlystick : public zebVrFlystickRecognizerPrivate
-{
-protected:
-    void run() override
-    {
-        {
-            QMutexLocker locker(&mutex);
-            position[0] = 1;
-            position[1] = 2;
-            position[2] = 3;
-        }
-        emit moved();
-        while (running)
-            msleep(1);
-    }
-};
-
 class replayFlystickRecognizer : public zebVrFlystickRecognizer
 {
 public:
     replayFlystickRecognizer()
-        : zebVrFlystickRecognizer(new replayFlystick)
+        : zebVrFlystickRecognizer(new replayPosition<zebVrFlystickRecognizerPrivate>)
     {
     }
 };
