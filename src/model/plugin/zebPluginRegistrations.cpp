@@ -19,12 +19,6 @@ struct Registration
     std::function<void()> forget;
 };
 
-struct Recording
-{
-    QString path;
-    QString name;
-};
-
 using Key = QPair<const QObject *, QString>; // factory, kind + name
 
 Key keyOf(const QObject *factory, const QString &kind, const QString &name)
@@ -46,21 +40,23 @@ Registry &registry()
     return instance;
 }
 
-// The recording of this thread; registrations of other threads are theirs.
-thread_local Recording *t_recording = nullptr;
+// The plug-in this thread records for (no path: none); registrations of
+// other threads are theirs.
+thread_local QString t_path;
+thread_local QString t_name;
 
 }
 
 void zebPluginRegistrations::begin(const QString &path, const QString &name)
 {
-    delete t_recording;
-    t_recording = new Recording{path, name};
+    t_path = path;
+    t_name = name;
 }
 
 void zebPluginRegistrations::finish()
 {
-    delete t_recording;
-    t_recording = nullptr;
+    t_path.clear();
+    t_name.clear();
 }
 
 void zebPluginRegistrations::accepted(QObject *factory, const QString &kind, const QString &name,
@@ -69,10 +65,10 @@ void zebPluginRegistrations::accepted(QObject *factory, const QString &kind, con
     Registry &r = registry();
     std::lock_guard<std::mutex> locker(r.mutex);
     r.withdrawn.remove(keyOf(factory, kind, name));
-    if (!t_recording)
+    if (t_path.isEmpty())
         return;
-    r.byPath[t_recording->path].append(Registration{factory, kind, name, std::move(forget)});
-    r.names.insert(t_recording->path, t_recording->name);
+    r.byPath[t_path].append(Registration{factory, kind, name, std::move(forget)});
+    r.names.insert(t_path, t_name);
 }
 
 int zebPluginRegistrations::forget(const QString &path)
