@@ -265,19 +265,15 @@ static void LogViewPaintLongLines(benchmark::State &state)
 {
     const int length = int(state.range(0));
     const int rows = int(state.range(1));
-    zebWidgetsLogView view;
-    view.resize(900, 600);
-    view.show();
-    QCoreApplication::processEvents();
+    ShownLogView view;
     for (int i = 0; i < 50; ++i)
         zebLogInfo() << "message number" << i;
     const QString line = QStringLiteral("INFO  - now - ") + QString(length, QLatin1Char('x'));
     for (int i = 0; i < rows; ++i)
         zebLogger::instance().write(line);
     QCoreApplication::processEvents();
-    zebWidgetsLogViewList *list = view.findChild<zebWidgetsLogViewList *>();
     for (auto _ : state)
-        list->viewport()->repaint();
+        view.list->viewport()->repaint();
 }
 BENCHMARK(LogViewPaintLongLines)
     ->Args({100, 1})
