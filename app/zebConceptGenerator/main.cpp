@@ -57,13 +57,20 @@ int main(int argc, char **argv)
 
     // QApplication has taken Qt's own options; anything left is refused.
     QCommandLineParser parser;
-    parser.addHelpOption();
-    parser.addVersionOption();
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("none"), QString(), QString());
     QString error;
-    if (!parser.parse(QApplication::arguments()))
+    if (!parser.parse(QApplication::arguments())) {
         error = parser.errorText();
-    else if (!parser.positionalArguments().isEmpty())
+    } else if (parser.isSet(helpOption)) {
+        // Short options run together ("-hv") reach only the parser.
+        std::fputs(usage, stdout);
+        return 0;
+    } else if (parser.isSet(versionOption)) {
+        std::printf("zebConceptGenerator %s\n", ZEB_VERSION);
+        return 0;
+    } else if (!parser.positionalArguments().isEmpty())
         error = QStringLiteral("Unexpected argument '%1': the wizard takes no file names.")
                     .arg(parser.positionalArguments().first());
     if (!error.isEmpty()) {

@@ -167,6 +167,7 @@ struct customBase
     QString include;
     QString target;
     bool qObject = false;
+    bool widget = false;
     bool runnable = false;
 };
 
@@ -184,6 +185,7 @@ customBase customBaseOf(const QMap<QString, QString> &map)
         base.include = QStringLiteral("#include \"") + file + QLatin1Char('"');
     }
     base.qObject = derivesFrom(base.name, QStringLiteral("QObject"));
+    base.widget = derivesFrom(base.name, QStringLiteral("QWidget"));
     base.runnable = derivesFrom(base.name, QStringLiteral("QRunnable"));
     return base;
 }
@@ -227,9 +229,14 @@ QMap<QString, QString> derived(const QMap<QString, QString> &map)
     const bool hasParent = !map.value(QStringLiteral("${QOBJECT_CTR_PARAM}")).isEmpty();
     keys.insert(QStringLiteral("${CTR_PARAM}"), hasParent ? QStringLiteral("QObject* parent") : QString());
     keys.insert(QStringLiteral("${PARENT_ARG}"), hasParent ? QStringLiteral("parent") : QString());
-    // A QObject custom base has a constructor of its own kind: the parent is given afterwards.
-    keys.insert(QStringLiteral("${CTR_BODY}"),
-                hasParent && custom.qObject ? QStringLiteral("    QObject::setParent(parent);") : QString());
+    // A QObject custom base has a constructor of its own kind: the parent is
+    // given afterwards. A widget's parent is a widget, set as one.
+    QString body;
+    if (hasParent && custom.widget)
+        body = QStringLiteral("    setParent(qobject_cast<QWidget *>(parent));");
+    else if (hasParent && custom.qObject)
+        body = QStringLiteral("    QObject::setParent(parent);");
+    keys.insert(QStringLiteral("${CTR_BODY}"), body);
     keys.insert(QStringLiteral("${CUSTOM_INCLUDE}"), custom.include);
     // The abstraction links these whatever its bases; another target a custom base needs comes after them.
     static const QStringList linked{"zeb::Core", "zeb::Log", "zeb::Meta", "Qt5::Core"};
@@ -320,6 +327,15 @@ zebConceptRefusal checkNames(const QMap<QString, QString> &map)
         if (isReserved(value))
             return refusal(key, tr("%1 \"%2\" is a C++ keyword.").arg(tr(name.what), value));
     }
+    // Each kind goes into a folder named after its class: a plug-in named as
+    // another kind would write into that kind's folder.
+    const QString plugin = map.value(QStringLiteral("${PLUGIN_CLASS_NAME}"));
+    if (plugin == map.value(QStringLiteral("${ABSTRACTION}")))
+        return refusal(QStringLiteral("${PLUGIN_CLASS_NAME}"),
+                       tr("The plug-in's class name \"%1\" is the abstraction's class name too.").arg(plugin));
+    if (plugin == map.value(QStringLiteral("${NODE_CLASS_NAME}")))
+        return refusal(QStringLiteral("${PLUGIN_CLASS_NAME}"),
+                       tr("The plug-in's class name \"%1\" is the node's class name too.").arg(plugin));
     const QString nameSpace = map.value(QStringLiteral("${NAMESPACE}")).trimmed();
     if (!nameSpace.isEmpty()) {
         const QString error = qualifiedNameError(tr("The namespace"), nameSpace);

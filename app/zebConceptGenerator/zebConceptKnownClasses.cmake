@@ -7,28 +7,56 @@
 #
 # Each line of the list is "toolkit|<target>|<header>" or "qt|<target>|<module include folder>".
 
-# The direct bases of class name as declared in the lines of a header, as a
-# comma-separated list of names, or "-" when the header does not declare it.
+# The lines of a header the scan needs: class heads, base lists on a line of
+# their own (Qt writes QIODevice's ": public QObject" below its head, inside
+# #ifndef QT_NO_QOBJECT), conditionals, and the lone opening brace that ends
+# a head without bases. Only these: a line with a bracket in it would join
+# the list's lines that follow it.
+set(zeb_concept_scanned
+    "^((class|struct)[ \t]|[ \t]*:[ \t]*(public|protected|private)|#[ \t]*(if|else|elif|endif)|{[ \t]*$)")
+
+# The direct bases of class name as declared in the scanned lines of a
+# header, as a comma-separated list of names, or "-" when the header does not
+# declare it.
 function(zeb_concept_bases lines name result)
     set(bases "-")
+    set(text "")
+    set(head FALSE) # after a head without bases or brace: the bases may follow
     foreach(line IN LISTS lines)
+        if(head)
+            if(line MATCHES "^#")
+                continue()
+            endif()
+            if(line MATCHES "^[ \t]*(:[^{]*)")
+                set(text "${CMAKE_MATCH_1}")
+            endif()
+            break()
+        endif()
         if(line MATCHES "^(class|struct)[ \t]+([A-Z][A-Z0-9_]*[ \t]+)?${name}[ \t]*(final[ \t]*)?(:[^{]*)?({.*)?$")
             set(text "${CMAKE_MATCH_4}")
-            string(REGEX REPLACE "//.*$" "" text "${text}")
-            # Template arguments would split at their commas; only the names matter.
-            string(REGEX REPLACE "<[^<>]*>" "" text "${text}")
-            string(REGEX REPLACE "(^:|public|protected|private|virtual|[ \t])" "" text "${text}")
-            string(REPLACE "," ";" names "${text}")
             set(bases "")
-            foreach(base IN LISTS names)
-                if(base MATCHES "^[A-Za-z_][A-Za-z0-9_:]*$")
-                    list(APPEND bases ${base})
-                endif()
-            endforeach()
-            string(REPLACE ";" "," bases "${bases}")
+            if(text STREQUAL "" AND "${CMAKE_MATCH_5}" STREQUAL "")
+                set(head TRUE)
+                continue()
+            endif()
             break()
         endif()
     endforeach()
+    if(bases STREQUAL "-")
+        set(${result} "-" PARENT_SCOPE)
+        return()
+    endif()
+    string(REGEX REPLACE "//.*$" "" text "${text}")
+    # Template arguments would split at their commas; only the names matter.
+    string(REGEX REPLACE "<[^<>]*>" "" text "${text}")
+    string(REGEX REPLACE "(^:|public|protected|private|virtual|[ \t])" "" text "${text}")
+    string(REPLACE "," ";" names "${text}")
+    foreach(base IN LISTS names)
+        if(base MATCHES "^[A-Za-z_][A-Za-z0-9_:]*$")
+            list(APPEND bases ${base})
+        endif()
+    endforeach()
+    string(REPLACE ";" "," bases "${bases}")
     set(${result} "${bases}" PARENT_SCOPE)
 endfunction()
 
@@ -42,7 +70,7 @@ foreach(entry IN LISTS entries)
     if(kind STREQUAL "toolkit")
         # A toolkit header is named after its class; one that declares no class of its name is skipped.
         get_filename_component(name "${path}" NAME_WE)
-        file(STRINGS "${path}" lines REGEX "^(class|struct)[ \t]")
+        file(STRINGS "${path}" lines REGEX "${zeb_concept_scanned}")
         zeb_concept_bases("${lines}" ${name} bases)
         if(NOT bases STREQUAL "-")
             string(APPEND rows "    {\"${name}\", \"<${name}.h>\", \"${target}\", \"${bases}\"},\n")
@@ -60,7 +88,7 @@ foreach(entry IN LISTS entries)
                 set(header "${CMAKE_MATCH_1}")
                 string(MAKE_C_IDENTIFIER "${header}" key)
                 if(NOT DEFINED lines_${key})
-                    file(STRINGS "${path}/${header}" lines_${key} REGEX "^(class|struct)[ \t]")
+                    file(STRINGS "${path}/${header}" lines_${key} REGEX "${zeb_concept_scanned}")
                 endif()
                 zeb_concept_bases("${lines_${key}}" ${name} bases)
                 if(bases STREQUAL "-")

@@ -11,5 +11,5 @@ struct zebConceptKnownClass
     const char *bases;   // its direct bases, comma-separated
 };
 
-// Generated from the headers when the program is built; ends with a row of nulls.
+// Generated from the headers when the program is built; ends with an all-null entry.
 extern const zebConceptKnownClass zebConceptKnownClasses[];

@@ -193,9 +193,16 @@ void tst_zebConceptGenerate::customBases_data()
     QTest::newRow("Qt class of another module") << QList<bool>{false, false} << "QTcpServer" << "#include <QTcpServer>"
                                                 << ": public QTcpServer\n" << plain.arg("QTcpServer")
                                                 << linked + " Qt5::Network)" << false;
-    QTest::newRow("widget with QObject") << QList<bool>{false, true} << "QDialog" << "#include <QDialog>"
-                                         << ": public QDialog\n" << parented.arg("QDialog") << linked + " Qt5::Widgets)"
-                                         << false;
+    // A widget's parent is a widget: QObject::setParent() would make it a child no widget knows of.
+    QTest::newRow("widget with QObject")
+        << QList<bool>{false, true} << "QDialog" << "#include <QDialog>" << ": public QDialog\n"
+        << "myAbstractMesh::myAbstractMesh(QObject* parent)\n    : QDialog()\n{\n"
+           "    setParent(qobject_cast<QWidget *>(parent));\n}"
+        << linked + " Qt5::Widgets)" << false;
+    // Qt declares QIODevice's base on the line below its head: QTcpSocket is a QObject all the same.
+    QTest::newRow("Qt class whose base follows its head, with QObject")
+        << QList<bool>{false, true} << "QTcpSocket" << "#include <QTcpSocket>" << ": public QTcpSocket\n"
+        << parented.arg("QTcpSocket") << linked + " Qt5::Network)" << false;
     QTest::newRow("QObject itself with QObject") << QList<bool>{false, true} << "QObject" << "#include <QObject>"
                                                  << ": public QObject\n" << parented.arg("QObject") << linked + ")"
                                                  << false;
@@ -294,6 +301,9 @@ void tst_zebConceptGenerate::refusals_data()
     QTest::newRow("script in the layer") << "abstraction" << "." << "${_LAYER_NAME}" << "A B";
     QTest::newRow("code in the layer's name") << "abstraction" << "." << "${LAYER_NAME}" << "myGeometry\n#error";
     QTest::newRow("keyword as a class name") << "plugin" << "." << "${PLUGIN_CLASS_NAME}" << "int";
+    // Each kind's folder is named after its class: two kinds of one name would share it.
+    QTest::newRow("plug-in named as the abstraction") << "abstraction" << "." << "${PLUGIN_CLASS_NAME}" << "myAbstractMesh";
+    QTest::newRow("plug-in named as the node") << "node" << "." << "${PLUGIN_CLASS_NAME}" << "myMeshNode";
     QTest::newRow("Qt keyword as a class name") << "abstraction" << "." << "${ABSTRACTION}" << "emit";
     QTest::newRow("code in the namespace") << "node" << "." << "${NAMESPACE}" << "geo { int evil; } namespace x";
     QTest::newRow("key in the namespace") << "node" << "." << "${NAMESPACE}" << "${ABSTRACTION}";

@@ -357,6 +357,8 @@ void tst_zebConceptGenerator::refusedFinish_data()
     QTest::newRow("custom base that is no class")
         << QStringList{".", "Geometry", "geo", "my", "Mesh"} << QList<bool>{true, true, true, true} << "my-base" << "Impl" << 2
         << "\"my-base\" is not a C++ name";
+    QTest::newRow("plug-in named as the node") << QStringList{".", "Geometry", "geo", "my", "Mesh"} << none << QString()
+                                              << "Node" << 3 << "\"myMeshNode\" is the node's class name too";
     QTest::newRow("keyword as the plug-in's name") << QStringList{".", "Geometry", "geo", "", "int"} << none << QString()
                                                   << QString() << 3 << "\"int\" is a C++ keyword";
 }

@@ -62,6 +62,8 @@ QList<combination> combinations()
     all.append({"Qt base deriving from QObject, with QObject", "t2", "", "", "", false, true, true, false, "QThread", false});
     all.append({"Qt base of another module", "t3", "Net", "net", "", false, false, true, true, "QTcpServer", false});
     all.append({"widget base, with QObject", "t4", "Gui", "", "", false, true, true, true, "QWidget", true});
+    all.append({"Qt base whose base follows its head, with QObject", "t8", "Net", "", "", false, true, true, false,
+                "QTcpSocket", false});
     // QRunnable named twice, and as the custom base only: run() is given either way.
     all.append({"QRunnable as custom base too", "t5", "Jobs", "", "", true, false, true, false, "QRunnable", false});
     all.append({"QRunnable as custom base only, with QObject", "t6", "Jobs", "", "", false, true, true, true, "QRunnable",
@@ -109,6 +111,16 @@ QByteArray checkProgram(const combination &c)
                     .arg(c.abstraction(), c.plugin());
     } else {
         text += QStringLiteral("    %1 *object = new %2;\n").arg(c.abstraction(), c.plugin());
+    }
+    // A widget made with a widget parent is that widget's child, no window of its own.
+    if (c.widgets && c.qObject) {
+        text += QStringLiteral("    {\n        struct probe : %1\n        {\n"
+                               "            using %1::%1;\n"
+                               "            QString identifier() const override { return QString(); }\n        };\n"
+                               "        QWidget window;\n        probe *child = new probe(&window);\n"
+                               "        if (child->isWindow() || child->parentWidget() != &window)\n"
+                               "            return 4;\n    }\n")
+                    .arg(c.abstraction());
     }
     text += QStringLiteral("    %1 node;\n    node.setObject(object);\n"
                            "    std::printf(\"%s\\n\", qPrintable(node.description()));\n"

@@ -20,6 +20,7 @@ private slots:
         QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: zebConceptGenerator [options]" << "";
         QTest::newRow("-h after an unknown option")
             << QStringList{"--bogus", "-h"} << 0 << "Usage: zebConceptGenerator [options]" << "";
+        QTest::newRow("-hv, run together") << QStringList{"-hv"} << 0 << "Usage: zebConceptGenerator [options]" << "";
         QTest::newRow("--version") << QStringList{"--version"} << 0 << "zebConceptGenerator " ZEB_VERSION << "";
         QTest::newRow("unknown option")
             << QStringList{"--bogus"} << 2 << "" << "zebConceptGenerator: Unknown option 'bogus'.";
