@@ -78,15 +78,9 @@ bool deployResolvesInside(const QString &root, const QString &path)
 {
     // The deepest part of the path that is there decides where the rest is
     // made; a link to nowhere stops the search and resolves to nothing.
-    QString existing = path;
-    QFileInfo info(existing);
-    while (!info.exists() && !info.isSymLink()) {
-        const int slash = existing.lastIndexOf(QLatin1Char('/'));
-        existing = slash > 0 ? existing.left(slash) : slash == 0 ? QStringLiteral("/") : QStringLiteral(".");
-        info = QFileInfo(existing);
-        if (slash <= 0)
-            break;
-    }
+    QFileInfo info(path);
+    while (!info.exists() && !info.isSymLink() && info.path() != info.filePath())
+        info.setFile(info.path());
     return below(QFileInfo(root).canonicalFilePath(), info.canonicalFilePath());
 }
 
