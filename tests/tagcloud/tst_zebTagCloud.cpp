@@ -29,6 +29,26 @@ static QStringList anchorTexts(const QString &html)
     return texts;
 }
 
+// The colour in the image farthest from the background: the ink of the text
+// drawn there, where the strokes of a large font cover whole pixels.
+static QColor ink(const QImage &image, const QColor &background)
+{
+    QColor best = background;
+    int bestDistance = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const int distance = qAbs(c.red() - background.red()) + qAbs(c.green() - background.green())
+                + qAbs(c.blue() - background.blue());
+            if (distance > bestDistance) {
+                bestDistance = distance;
+                best = c;
+            }
+        }
+    }
+    return best;
+}
+
 // Clicks the middle of the first character of the tag's text in the shown
 // cloud, as a user would.
 template <class T>
@@ -166,6 +186,29 @@ class tst_zebTagCloud : public QObject
             QCOMPARE(debug.lines.contains(refusal), refused);
             QCOMPARE(cloud.toPlainText(), QStringLiteral("physics "));
         }
+    }
+
+    template <class T>
+    void colourWithBlanksRun()
+    {
+        QFETCH(QString, color);
+        QFETCH(QString, drawn);
+        typename T::Cloud cloud;
+        cloud.setFontSize(48);
+        cloud.setFontRange(4);
+        cloud.resize(400, 120);
+        cloud.addTag(QStringLiteral("HIM"), 1, {}, color);
+        DebugLines debug;
+        cloud.render();
+        cloud.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&cloud));
+        const QImage image = cloud.viewport()->grab().toImage();
+        const QColor background = image.pixelColor(image.width() - 1, image.height() - 1);
+        const QColor seen = ink(image, background);
+        QVERIFY2(seen == QColor(drawn), qPrintable(seen.name()));
+        QVERIFY2(cloud.html().contains(QStringLiteral("color: ") + drawn + QStringLiteral(";\" ")),
+                 qPrintable(cloud.html()));
+        QCOMPARE(debug.lines, QStringList()); // nothing refused
     }
 
     template <class T>
@@ -355,6 +398,24 @@ private slots:
                       << QString::fromUtf8("red\xe4\xb8\x80;background-image:url(%1)") << "color: #ff0000;" << false);
     }
     void colourNeverLoadsFiles() { ZEB_RUN(colourNeverLoadsFilesRun); }
+
+    // Blanks around a colour, as a colour typed in a form or read from a file
+    // comes, are not part of it: the tag is drawn in the colour they surround.
+    void colourWithBlanks_data()
+    {
+        QTest::addColumn<Generation>("generation");
+        QTest::addColumn<QString>("color");
+        QTest::addColumn<QString>("drawn");
+        ZEB_BOTH_ROWS("space after a short colour", << "#abc " << "#aabbcc");
+        ZEB_BOTH_ROWS("space before", << " #abc" << "#aabbcc");
+        ZEB_BOTH_ROWS("tab before, newline after", << "\t#0000ff\n" << "#0000ff");
+        ZEB_BOTH_ROWS("blanks around a colour without hash", << "  c02040\t " << "#c02040");
+        ZEB_BOTH_ROWS("newline after a named colour", << "green\r\n" << "#008000");
+        // The colours users give without blanks are drawn as before.
+        ZEB_BOTH_ROWS("no blanks", << "#abc" << "#aabbcc");
+        ZEB_BOTH_ROWS("named colour", << "red" << "#ff0000");
+    }
+    void colourWithBlanks() { ZEB_RUN(colourWithBlanksRun); }
 
     void addFormsAndClear_data() { ZEB_GENERATIONS_DATA(); }
     void addFormsAndClear() { ZEB_RUN(addFormsAndClear); }

@@ -49,8 +49,12 @@ QString colorStyle(const QString &color, const QString &text)
     const QString fallback = QStringLiteral("color: #6a769d;");
     if (color.isEmpty())
         return fallback;
-    const QString hex = color.startsWith(QLatin1Char('#')) ? color : QLatin1Char('#') + color;
-    const QString valid = QColor::isValidColor(hex) ? hex : QColor::isValidColor(color) ? color : QString();
+    // Blanks around a colour come from how it was typed or read, and the
+    // browser's style parser skips them: "#abc " is #aabbcc to it, where
+    // QColor refuses the text as it stands.
+    const QString given = color.trimmed();
+    const QString hex = given.startsWith(QLatin1Char('#')) ? given : QLatin1Char('#') + given;
+    const QString valid = QColor::isValidColor(hex) ? hex : QColor::isValidColor(given) ? given : QString();
     if (valid.isEmpty()) {
         qDebug() << "zebWidgetsTagCloud::render: refused the colour" << color << "of the tag" << text
                  << "as it is not a colour";
