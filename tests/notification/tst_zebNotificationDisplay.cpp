@@ -3,11 +3,55 @@
 #include <zebNotificationDisplay.h>
 #include <zebNotificationQueue.h>
 
+#include <QBuffer>
 #include <QLabel>
 #include <QToolButton>
 #include <QtTest>
 
 #include <limits>
+
+namespace {
+
+// The colours of the test's two images: one in its resources, one written
+// into the text as a "data:" URL.
+const QColor resourceColour(0x12, 0xab, 0x34);
+const QColor dataColour(0xc0, 0x30, 0x70);
+
+// What follows "data:" in the URL of the second image.
+QString dataImage()
+{
+    QImage image(12, 12, QImage::Format_RGB32);
+    image.fill(dataColour);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QStringLiteral("image/png;base64,") + QString::fromLatin1(png.toBase64());
+}
+
+// The process's working folder while it lives.
+class WorkingFolder
+{
+public:
+    explicit WorkingFolder(const QString &path) : m_before(QDir::currentPath()), m_set(QDir::setCurrent(path)) {}
+    ~WorkingFolder() { QDir::setCurrent(m_before); }
+    bool isSet() const { return m_set; }
+
+private:
+    const QString m_before;
+    const bool m_set;
+};
+
+int pixelsOf(const QImage &image, const QColor &colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixelColor(x, y) == colour;
+    return count;
+}
+
+} // namespace
 
 class tst_zebNotificationDisplay : public QObject
 {
@@ -209,6 +253,110 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(message->text(), QStringLiteral("saved results.h5"));
         QVERIFY(message->grab().toImage() != formatted);
+    }
+
+    // An image from the application's resources or from the text itself is
+    // drawn with the rest of the markup; an image the label would look for
+    // in the file system (a path, a URL of another kind, or a name it reads
+    // as a path relative to the working folder) still makes the text plain.
+    void imagesOfTheText_data()
+    {
+        QTest::addColumn<QString>("markup"); // PNG64: the data image after "data:", %1: the FIFO's full path
+        QTest::addColumn<QString>("fifo");   // below the working folder: where the label would read
+        QTest::addColumn<QString>("plain");  // empty: shown as written
+        QTest::addColumn<QList<QColor>>("drawn");
+        const QString mark = QStringLiteral(":/notificationTest/mark.png");
+        const QList<QColor> none;
+
+        QTest::newRow("resource image") << "<b>saved</b> <img src=\"" + mark + "\">" << QString() << QString()
+                                        << QList<QColor>{resourceColour};
+        QTest::newRow("data image") << "<img src=\"data:PNG64\"> <i>done</i>" << QString() << QString()
+                                    << QList<QColor>{dataColour};
+        QTest::newRow("data image, scheme in capitals") << "<b>x</b><img src=\"Data:PNG64\">" << QString() << QString()
+                                                        << QList<QColor>{dataColour};
+        QTest::newRow("data image, blanks after") << "<b>x</b><img src=\"data:PNG64 \n\">" << QString() << QString()
+                                                  << QList<QColor>{dataColour};
+        QTest::newRow("both kinds in one text") << "<img src=\"" + mark + "\"><b>and</b><img src='DATA:PNG64'>"
+                                                << QString() << QString() << QList<QColor>{resourceColour, dataColour};
+        QTest::newRow("inside a table") << "<table><tr><td><img src=\"" + mark + "\"></td><td><b>x</b></td></tr></table>"
+                                        << QString() << QString() << QList<QColor>{resourceColour};
+
+        QTest::newRow("file path") << "<b>x</b><img src=\"%1\">" << "fifo" << "x" << none;
+        QTest::newRow("file URL") << "<b>x</b><img src=\"file://%1\">" << "fifo" << "x" << none;
+        QTest::newRow("FILE URL") << "<b>x</b><img src=\"FILE://%1\">" << "fifo" << "x" << none;
+        QTest::newRow("relative path") << "<b>x</b><img src=\"mark.png\">" << "mark.png" << "x" << none;
+        QTest::newRow("relative path up") << "<b>x</b><img src=\"../here/mark.png\">" << "mark.png" << "x" << none;
+        QTest::newRow("http") << "<b>x</b><img src=\"http://localhost/mark.png\">" << "http:/localhost/mark.png"
+                              << "x" << none;
+        QTest::newRow("https") << "<b>x</b><img src=\"https://localhost/mark.png\">" << "https:/localhost/mark.png"
+                               << "x" << none;
+        QTest::newRow("ftp") << "<b>x</b><img src=\"ftp://localhost/mark.png\">" << "ftp:/localhost/mark.png" << "x"
+                             << none;
+        // The label has no reader for "qrc:" URLs: it takes them, as any
+        // other name it cannot place, for a path below the working folder.
+        QTest::newRow("qrc URL") << "<b>x</b><img src=\"qrc" + mark + "\">" << "qrc" + mark << "x" << none;
+        QTest::newRow("QRC URL") << "<b>x</b><img src=\"QRC" + mark + "\">" << "QRC" + mark << "x" << none;
+        QTest::newRow("blank before a resource") << "<b>x</b><img src=\" " + mark + "\">" << " " + mark << "x" << none;
+        QTest::newRow("blank before a data URL") << "<b>x</b><img src=\" data:PNG64\">" << " data:PNG64" << "x"
+                                                 << none;
+        QTest::newRow("data URL of no image") << "<b>x</b><img src=\"data:text/plain,mark\">" << "data:text/plain,mark"
+                                              << "x" << none;
+        QTest::newRow("data URL without data") << "<b>x</b><img src=\"data:mark.png\">" << "data:mark.png" << "x"
+                                               << none;
+        QTest::newRow("resource image, then a file") << "<img src=\"" + mark + "\"><b>x</b><img src=\"%1\">" << "fifo"
+                                                     << "x" << none;
+        QTest::newRow("data image, then a relative path") << "<img src=\"data:PNG64\"><b>x</b> <img src=\"mark.png\">"
+                                                          << "mark.png" << "x" << none;
+        // Other markup that loads what it names keeps its rule, whatever it names.
+        QTest::newRow("resource as a cell background")
+            << "<table><tr><td background=\"" + mark + "\"><b>x</b></td></tr></table>" << QString() << "x" << none;
+        QTest::newRow("data URL as a style background")
+            << "<span style=\"background-image: url(data:PNG64)\"><b>x</b></span>" << QString() << "x" << none;
+    }
+    void imagesOfTheText()
+    {
+        QFETCH(QString, markup);
+        QFETCH(QString, fifo);
+        QFETCH(QString, plain);
+        QFETCH(QList<QColor>, drawn);
+        const QString data = dataImage();
+        markup.replace(QStringLiteral("PNG64"), data);
+        fifo.replace(QStringLiteral("PNG64"), data);
+
+        // The names the label would read relative to the working folder
+        // lead to a FIFO there.
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("here")));
+        const WorkingFolder working(dir.filePath(QStringLiteral("here")));
+        QVERIFY(working.isSet());
+        const QString fifoPath = QDir::current().absoluteFilePath(fifo.isEmpty() ? QStringLiteral("unused") : fifo);
+        QVERIFY(QDir().mkpath(QFileInfo(fifoPath).absolutePath()));
+        FifoWatch probe(fifoPath);
+        QVERIFY(probe.isValid());
+        if (markup.contains(QLatin1String("%1")))
+            markup = markup.arg(fifoPath);
+
+        zebNotificationDisplay display;
+        display.resize(500, 46);
+        display.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&display));
+        QLabel *message = child<QLabel>(display, "zebNotificationDisplayMessage");
+        zebNotify(markup, 1000000);
+        QCoreApplication::processEvents();
+        const QImage shown = message->grab().toImage(); // lays the text out and paints it
+        QCOMPARE(probe.readers(), 0);
+        if (plain.isEmpty()) {
+            QCOMPARE(message->textFormat(), Qt::AutoText);
+            QCOMPARE(message->text(), markup);
+        } else {
+            QCOMPARE(message->textFormat(), Qt::PlainText);
+            QCOMPARE(message->text(), plain);
+        }
+        for (const QColor &colour : drawn)
+            QVERIFY2(pixelsOf(shown, colour) >= 12 * 12, qPrintable(colour.name()));
+        if (drawn.isEmpty())
+            QVERIFY(pixelsOf(shown, resourceColour) == 0 && pixelsOf(shown, dataColour) == 0);
     }
 
     void destroyedDisplayIsNeverCalled()

@@ -21,15 +21,17 @@ class zebNotificationMarkup : public QTextDocument
 public:
     explicit zebNotificationMarkup(const QString &text) { setHtml(text); }
 
-    bool loadsResources() const
+    bool loadsResources()
     {
         if (m_asked)
             return true;
         // Images are only fetched when the text is laid out.
         for (QTextBlock block = begin(); block.isValid(); block = block.next())
-            for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
-                if (it.fragment().charFormat().isImageFormat())
+            for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+                const QTextCharFormat format = it.fragment().charFormat();
+                if (format.isImageFormat() && !isSelfContained(format.toImageFormat().name()))
                     return true;
+            }
         return false;
     }
 
@@ -43,6 +45,26 @@ protected:
     }
 
 private:
+    // Whether the label draws the image named source without the file
+    // system: from the application's resources (":/...", which only Qt's
+    // resource engine reads) or from the bytes of a "data:" URL. The name is
+    // judged as the label reads it, blanks and case included. The label takes
+    // a name with a blank before it, a "qrc:" URL or a "data:" URL whose bytes
+    // are no image for a file name relative to the working folder, and tries
+    // to open that.
+    bool isSelfContained(const QString &source)
+    {
+        if (source.startsWith(QLatin1String(":/")))
+            return true;
+        const QUrl url(source);
+        if (!url.isValid() || url.scheme() != QLatin1String("data"))
+            return false;
+        // The document's own reading of a "data:" URL, as the label's makes
+        // it; it never opens a file for one.
+        const QVariant image = QTextDocument::loadResource(QTextDocument::ImageResource, url);
+        return image.userType() == QMetaType::QPixmap || image.userType() == QMetaType::QImage;
+    }
+
     bool m_asked = false;
 };
 
@@ -137,7 +159,7 @@ void zebNotificationDisplay::display(const QString &message)
     // The format is switched only while a text that is safe in both formats
     // is on show, so the old text is never laid out as markup.
     if (Qt::mightBeRichText(message)) {
-        const zebNotificationMarkup markup(message);
+        zebNotificationMarkup markup(message);
         if (markup.loadsResources()) {
             qDebug() << "zebNotificationDisplay::display: markup that names a file or URL shown as plain text:"
                      << message;
