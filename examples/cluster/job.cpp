@@ -57,6 +57,7 @@ private:
 int main(int argc, char **argv)
 {
     zebDistributedApplication *app = zebDistributed::create(argc, argv);
+    app->setApplicationVersion(QStringLiteral(ZEB_EXAMPLE_VERSION));
     app->initialize();
     if (!app->communicator()) {
         delete app;

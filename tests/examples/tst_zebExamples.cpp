@@ -5,6 +5,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+// How a program is started: as on a desktop session, or on a machine with
+// no display at all, where Qt's default platform cannot start.
+enum class Display { Offscreen, None };
+Q_DECLARE_METATYPE(Display)
+
 namespace {
 
 // How a demonstration program reads its command line.
@@ -14,7 +19,7 @@ struct Program
     // unknown option with Qt's text and status 1; the others read their own
     // command line and refuse with status 2.
     bool toolkitStartUp = false;
-    // What --version prints; empty when the program has no version.
+    // What --version prints: the program's own version, or the toolkit's.
     QByteArray version;
 };
 
@@ -25,14 +30,14 @@ const QMap<QString, Program> &programs()
         {"zebConceptDemo", {true, "zebConceptDemo 1.0.0"}},
         {"zebDistributedDemo", {true, "zebDistributedDemo 1.0"}},
         {"zebGraphDemo", {true, "zebGraphDemo 1.0"}},
-        {"zebClusterDemoJob", {true, {}}},
-        {"zebClusterDemo", {false, {}}},
-        {"zebWidgetsGallery", {false, {}}},
-        {"zebGuiImages", {false, {}}},
-        {"zebEditorsDemo", {false, {}}},
-        {"zebFinderDemo", {false, {}}},
-        {"zebTagCloudGallery", {false, {}}},
-        {"zebViewLayoutGallery", {false, {}}},
+        {"zebClusterDemoJob", {true, "zebClusterDemoJob " ZEB_VERSION}},
+        {"zebClusterDemo", {false, "zebClusterDemo " ZEB_VERSION}},
+        {"zebWidgetsGallery", {false, "zebWidgetsGallery " ZEB_VERSION}},
+        {"zebGuiImages", {false, "zebGuiImages " ZEB_VERSION}},
+        {"zebEditorsDemo", {false, "zebEditorsDemo " ZEB_VERSION}},
+        {"zebFinderDemo", {false, "zebFinderDemo " ZEB_VERSION}},
+        {"zebTagCloudGallery", {false, "zebTagCloudGallery " ZEB_VERSION}},
+        {"zebViewLayoutGallery", {false, "zebViewLayoutGallery " ZEB_VERSION}},
     };
     return table;
 }
@@ -71,11 +76,11 @@ private slots:
     void outputNames();
 
 private:
-    Result run(const QString &program, const QStringList &arguments);
+    Result run(const QString &program, const QStringList &arguments, Display display = Display::Offscreen);
     void addEveryProgram();
 };
 
-Result tst_zebExamples::run(const QString &program, const QStringList &arguments)
+Result tst_zebExamples::run(const QString &program, const QStringList &arguments, Display display)
 {
     Result result;
     QTemporaryDir work;
@@ -94,7 +99,12 @@ Result tst_zebExamples::run(const QString &program, const QStringList &arguments
     if (QDir().mkpath(runtime))
         QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     env.insert("XDG_RUNTIME_DIR", runtime);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    if (display == Display::Offscreen) {
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+    } else {
+        for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            env.remove(QString::fromLatin1(name));
+    }
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(work.path());
     process.start(QStringLiteral(ZEB_EXAMPLES_DIR "/") + program, arguments);
@@ -140,21 +150,28 @@ void tst_zebExamples::help()
     QCOMPARE(result.created, QStringList());
 }
 
+// Every program answers --version with one line, also where no display is.
 void tst_zebExamples::version_data()
 {
     QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<Display>("display");
     for (const QString &program : builtPrograms()) {
-        if (!programs().value(program).version.isEmpty())
-            QTest::newRow(qPrintable(program)) << program;
+        const QByteArray name = program.toUtf8();
+        QTest::newRow(name) << program << QStringList{"--version"} << Display::Offscreen;
+        QTest::newRow(name + " -v") << program << QStringList{"-v"} << Display::Offscreen;
+        QTest::newRow(name + " without a display") << program << QStringList{"--version"} << Display::None;
     }
 }
 
 void tst_zebExamples::version()
 {
     QFETCH(QString, program);
-    const Result result = run(program, {"--version"});
-    QCOMPARE(result.exitCode, 0);
-    QCOMPARE(result.out.trimmed(), programs().value(program).version);
+    QFETCH(QStringList, arguments);
+    QFETCH(Display, display);
+    const Result result = run(program, arguments, display);
+    QVERIFY2(result.exitCode == 0, result.err.constData());
+    QCOMPARE(result.out, programs().value(program).version + '\n');
     QCOMPARE(result.created, QStringList());
 }
 
@@ -185,12 +202,23 @@ void tst_zebExamples::outputNames_data()
     for (const QString &program : galleries) {
         const QByteArray name = program.toUtf8();
         QTest::newRow(name + " folder") << program << QStringList{"shots"} << 0 << QStringList{"shots"};
-        QTest::newRow(name + " help after --") << program << QStringList{"--", "--help"} << 2 << QStringList();
         QTest::newRow(name + " dash") << program << QStringList{"-"} << 2 << QStringList();
+        QTest::newRow(name + " folder like an option") << program << QStringList{"-pics"} << 2 << QStringList();
         QTest::newRow(name + " two folders") << program << QStringList{"a", "b"} << 2 << QStringList();
+        // "--" ends the options: what follows is a name as written.
+        QTest::newRow(name + " folder after --") << program << QStringList{"--", "-pics"} << 0
+                                                 << QStringList{"-pics"};
+        QTest::newRow(name + " help after --") << program << QStringList{"--", "--help"} << 0
+                                               << QStringList{"--help"};
+        QTest::newRow(name + " folder before --") << program << QStringList{"shots", "--"} << 0
+                                                  << QStringList{"shots"};
+        QTest::newRow(name + " two folders around --") << program << QStringList{"a", "--", "-b"} << 2
+                                                       << QStringList();
     }
     QTest::newRow("zebGuiImages without folder") << "zebGuiImages" << QStringList() << 2 << QStringList();
     QTest::newRow("zebClusterDemo argument") << "zebClusterDemo" << QStringList{"shots"} << 2 << QStringList();
+    QTest::newRow("zebClusterDemo argument after --") << "zebClusterDemo" << QStringList{"--", "-pics"} << 2
+                                                      << QStringList();
 
     const QStringList smallGraph{"--logfile", "console", "-np", "2", "--side", "4"};
     QTest::newRow("zebGraphDemo keep") << "zebGraphDemo" << smallGraph + QStringList{"--keep", "grid.graph.gz"} << 0
