@@ -6,11 +6,27 @@
 #include <zebCorePluginManagerHandler.h>
 #include <zebObjectManager.h>
 
+#include <QFile>
 #include <QPointer>
 #include <QWidget>
 #include <QtTest>
 
 namespace {
+
+// The library of the fixture plug-in that leaves the process when unloaded.
+QString unmappingLibrary()
+{
+    const QDir dir(fixtureDir(QStringLiteral("unmapping")));
+    const QFileInfoList files = dir.entryInfoList(QDir::Files);
+    return files.isEmpty() ? QString() : files.first().canonicalFilePath();
+}
+
+// Whether the process maps the file; false when the system cannot tell.
+bool mapped(const QString &file)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(file.toLocal8Bit());
+}
 
 class plainObject : public testConcept
 {
@@ -182,6 +198,104 @@ private slots:
         object.reset();
         testConceptFactory()->clear();
         manager.uninitialize();
+    }
+
+    void unloadedPluginForgotten_data()
+    {
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("unload(path)") << false;
+        QTest::newRow("uninitialize()") << true;
+    }
+    void unloadedPluginForgotten()
+    {
+        // What a plug-in recorded goes with its library; what the host
+        // recorded while the plug-in initialized stays.
+        QFETCH(bool, whole);
+        const QString path = unmappingLibrary();
+        QVERIFY(!path.isEmpty());
+        if (!QFile::exists(QStringLiteral("/proc/self/maps")))
+            QSKIP("the process's mappings cannot be read here");
+        zebCorePluginManagerHandler::instance()->scan(path, false);
+        testConceptPluginManager manager;
+        testConceptPluginFactory *factory = testConceptFactory();
+        for (int round = 0; round < 2; ++round) {
+            manager.load(path);
+            QVERIFY(manager.plugin(path));
+            QVERIFY(mapped(path));
+            for (const char *key : {"unmapping", "unmappingMaker", "host"}) {
+                QScopedPointer<testConcept> object(factory->create(QLatin1String(key)));
+                QVERIFY2(object, key);
+                QCOMPARE(object->origin(), QLatin1String(key == QByteArray("host") ? "host" : "unmapping"));
+            }
+            QScopedPointer<QWidget> panel(factory->createWidget(QStringLiteral("unmappingPanel")));
+            QVERIFY(panel);
+            QCOMPARE(panel->objectName(), QStringLiteral("unmappingPanel"));
+            // Its name is text of the library about to go.
+            panel.reset();
+
+            testConceptClearNotes();
+            logCapture log(zebLog::Warn);
+            if (whole)
+                manager.uninitialize();
+            else
+                manager.unload(path);
+            QVERIFY(manager.loadedPaths().isEmpty());
+            QVERIFY2(!mapped(path), "the library stayed mapped");
+            QVERIFY(log.lines().isEmpty());
+
+            QVERIFY(!factory->create(QStringLiteral("unmapping")));
+            QVERIFY(!factory->create(QStringLiteral("unmappingMaker")));
+            QVERIFY(!factory->createWidget(QStringLiteral("unmappingPanel")));
+            // The plug-in object was deleted while its code was there.
+            QCOMPARE(testConceptNotes(), QStringList{"unmapping maker deleted"});
+            const QStringList lines = log.matching("went with the plug-in");
+            QCOMPARE(lines.size(), 3);
+            QCOMPARE(log.lines().size(), 3);
+            // After the function's signature, as the factory's other warnings.
+            QVERIFY2(lines.at(0).contains(QRegularExpression(
+                         "zebCorePluginFactory<.*>::create\\(.*testConcept.* - the key \"unmapping\" went with the "
+                         "plug-in \"unmappingPlugin\" that registered it: its library has been unloaded")),
+                     qPrintable(lines.at(0)));
+            QVERIFY(lines.at(1).contains("::create(") && lines.at(1).contains("- the key \"unmappingMaker\" went with "
+                                                                            "the plug-in \"unmappingPlugin\""));
+            QVERIFY(lines.at(2).contains("::createWidget(") && lines.at(2).contains("- the widget key \"unmappingPanel\" "
+                                                                                  "went with the plug-in \"unmappingPlugin\""));
+            // Keys nobody recorded stay silent.
+            QVERIFY(!factory->create(QStringLiteral("unknown")));
+            QVERIFY(!factory->createWidget(QStringLiteral("unknown")));
+            QCOMPARE(log.lines().size(), 3);
+
+            QVERIFY(!factory->keys().contains("unmapping"));
+            QVERIFY(!factory->keys().contains("unmappingMaker"));
+            QScopedPointer<testConcept> host(factory->create(QStringLiteral("host")));
+            QVERIFY(host);
+            QCOMPARE(host->origin(), QStringLiteral("host"));
+            // The second round loads the plug-in again: its keys work anew.
+        }
+    }
+
+    void libraryHeldByAnotherManager()
+    {
+        // Two managers hold the library: the first unload leaves it mapped and
+        // what its plug-in recorded usable; the second forgets it.
+        const QString path = unmappingLibrary();
+        zebCorePluginManagerHandler::instance()->scan(path, false);
+        testConceptPluginManager first;
+        testConceptPluginManager second;
+        first.load(path);
+        second.load(path);
+        first.unload(path);
+        QScopedPointer<testConcept> object(testConceptFactory()->create(QStringLiteral("unmapping")));
+        QVERIFY(object);
+        QCOMPARE(object->origin(), QStringLiteral("unmapping"));
+        object.reset();
+        QScopedPointer<QWidget> panel(testConceptFactory()->createWidget(QStringLiteral("unmappingPanel")));
+        QVERIFY(panel);
+        panel.reset();
+        second.unload(path);
+        logCapture log(zebLog::Warn);
+        QVERIFY(!testConceptFactory()->create(QStringLiteral("unmapping")));
+        QCOMPARE(log.matching("went with the plug-in \"unmappingPlugin\"").size(), 1);
     }
 };
 

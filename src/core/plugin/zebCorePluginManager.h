@@ -2,6 +2,7 @@
 
 #include "zebCoreExport.h"
 #include "zebCorePluginBase.h"
+#include "zebCorePluginFactoryBase.h"
 #include "zebCorePluginManagerBase.h"
 #include "zebCorePluginManagerHandler.h"
 
@@ -236,6 +237,8 @@ void zebCorePluginManager<T>::load(const QString &path)
         return;
     }
 
+    // The plug-in's class, declared with Q_OBJECT, has its meta-object in the library.
+    holdLibrary(zebCorePluginFactoryBase::libraryOf(root->metaObject()));
     plugin->initialize();
     d->loaders.insert(path, loader);
 
@@ -252,12 +255,20 @@ void zebCorePluginManager<T>::unload(const QString &path)
     QPluginLoader *loader = d->loaders.value(path);
     if (!loader)
         return;
+    QObject *root = loader->instance();
+    const void *library = root ? zebCorePluginFactoryBase::libraryOf(root->metaObject()) : nullptr;
     if (T *p = plugin(path))
         p->uninitialize();
     // The loader gives up its hold on the library even when the library stays
     // loaded for another holder, so the entry goes either way: keeping it would
     // uninitialize the plug-in a second time on the next unload.
     d->loaders.remove(path);
+    // What the plug-in recorded in the factories is forgotten while its code
+    // is still mapped, once no other manager holds the library.
+    if (releaseLibrary(library)) {
+        const QString name = zebCorePluginManagerHandler::instance()->name(path);
+        zebCorePluginFactoryBase::forgetLibrary(library, name.isEmpty() ? path : name);
+    }
     if (!loader->unload())
         zebLogWarn() << Q_FUNC_INFO << loader->errorString();
     delete loader;

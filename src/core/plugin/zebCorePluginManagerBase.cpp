@@ -1,5 +1,8 @@
 #include "zebCorePluginManagerBase.h"
 
+#include <QHash>
+
+#include <mutex>
 
 namespace {
 
@@ -24,6 +27,19 @@ struct versionParts
     int count = 0;
 };
 
+struct libraryHolds
+{
+    std::mutex mutex;
+    QHash<const void *, int> counts;
+};
+
+// Never destroyed: managers are often static objects of other libraries.
+libraryHolds &holds()
+{
+    static libraryHolds *const instance = new libraryHolds;
+    return *instance;
+}
+
 } // namespace
 
 bool checkVersion(const QString &ref, const QString &target)
@@ -45,3 +61,27 @@ zebCorePluginManagerBase::zebCorePluginManagerBase()
 }
 
 zebCorePluginManagerBase::~zebCorePluginManagerBase() = default;
+
+void zebCorePluginManagerBase::holdLibrary(const void *library)
+{
+    if (!library)
+        return;
+    libraryHolds &h = holds();
+    std::lock_guard<std::mutex> locker(h.mutex);
+    ++h.counts[library];
+}
+
+bool zebCorePluginManagerBase::releaseLibrary(const void *library)
+{
+    if (!library)
+        return false;
+    libraryHolds &h = holds();
+    std::lock_guard<std::mutex> locker(h.mutex);
+    const auto count = h.counts.find(library);
+    if (count == h.counts.end())
+        return false;
+    if (--count.value() > 0)
+        return false;
+    h.counts.erase(count);
+    return true;
+}

@@ -29,4 +29,13 @@ public:
     virtual void load(const QString &path) = 0;
     virtual void unload(const QString &path) = 0;
     virtual void loadFromName(const QString &name) = 0;
+
+protected:
+    // The loads of each library (as zebCorePluginFactoryBase::libraryOf()
+    // names it) by the plug-in managers of all concepts. A library two
+    // managers loaded stays mapped when the first lets it go, and so does
+    // what its plug-in recorded in the factories. releaseLibrary() returns
+    // true when the last load has gone; a null library is never counted.
+    static void holdLibrary(const void *library);
+    static bool releaseLibrary(const void *library);
 };
