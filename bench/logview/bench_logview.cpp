@@ -1,12 +1,14 @@
 // The log view against QPlainTextEdit on the same lines: lines logged from a
 // worker thread or from the GUI thread until the last one is shown, a log
-// file opened at once, and a paint of the list with a very long line.
+// file opened at once (10^5 lines, and 10^6 lines of 60 MB), and a paint of
+// the list with a very long line.
 #include <zebLog.h>
 #include <zebWidgetsLogView.h>
 #include <zebWidgetsLogViewList.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
@@ -15,6 +17,8 @@
 
 #include <benchmark/benchmark.h>
 #include <zebBenchMain.h>
+
+#include <sys/resource.h>
 
 static const int lineCount = 100000;
 
@@ -207,22 +211,42 @@ static void PlainTextAppend(benchmark::State &state)
 }
 BENCHMARK(PlainTextAppend)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-static QString writeLogFile(const QTemporaryDir &dir, QString *text)
+// A log file of `count` lines of 60 bytes, written piecewise so that making
+// it adds little to the peak memory a case reports.
+static QString writeLogFile(const QTemporaryDir &dir, int count)
 {
-    *text = someLines().join(QLatin1Char('\n')) + QLatin1Char('\n');
     const QString path = dir.filePath("run.log");
     QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(text->toUtf8());
+    if (!file.open(QIODevice::WriteOnly))
+        return path;
+    const int piece = 10000;
+    for (int first = 0; first < count; first += piece) {
+        QString text;
+        for (int i = first; i < qMin(count, first + piece); ++i)
+            text += QStringLiteral("%1 - Sat Dec 26 18:00:00 2026 - message number %2 done\n")
+                        .arg(i % 4 == 3 ? QStringLiteral("DEBUG") : QStringLiteral("INFO "))
+                        .arg(i);
+        file.write(text.toUtf8());
+    }
     return path;
 }
 
-// setFile reads, splits and shows the file; one event-loop turn paints it.
+// The peak resident memory of the process so far, in MiB: run one case
+// alone (--benchmark_filter) for the figure of that case.
+static double peakResidentMiB()
+{
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+// setFile reads, splits and shows a file of `count` lines; one event-loop
+// turn paints it.
 static void LogViewSetFile(benchmark::State &state)
 {
+    const int count = int(state.range(0));
     QTemporaryDir dir;
-    QString text;
-    const QString path = writeLogFile(dir, &text);
+    const QString path = writeLogFile(dir, count);
     zebWidgetsLogView view;
     view.resize(900, 600);
     view.show();
@@ -232,17 +256,18 @@ static void LogViewSetFile(benchmark::State &state)
         list->setFile(path);
         QCoreApplication::processEvents();
     }
-    if (list->model()->rowCount() != lineCount + 1)
+    state.counters["file_mb"] = QFileInfo(path).size() / 1e6;
+    state.counters["peak_rss_mib"] = peakResidentMiB();
+    if (list->model()->rowCount() != count + 1)
         state.SkipWithError("the file was not shown whole");
 }
-BENCHMARK(LogViewSetFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LogViewSetFile)->Arg(lineCount)->Arg(10 * lineCount)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The peer reads the same file the same way and shows it as one text.
 static void PlainTextSetPlainText(benchmark::State &state)
 {
     QTemporaryDir dir;
-    QString text;
-    const QString path = writeLogFile(dir, &text);
+    const QString path = writeLogFile(dir, int(state.range(0)));
     QPlainTextEdit edit;
     edit.setReadOnly(true);
     edit.resize(900, 600);
@@ -255,8 +280,9 @@ static void PlainTextSetPlainText(benchmark::State &state)
         edit.setPlainText(QString::fromUtf8(bytes.constData(), bytes.size()));
         QCoreApplication::processEvents();
     }
+    state.counters["peak_rss_mib"] = peakResidentMiB();
 }
-BENCHMARK(PlainTextSetPlainText)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PlainTextSetPlainText)->Arg(lineCount)->Arg(10 * lineCount)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One paint of the list's visible rows when the last `rows` lines logged are
 // each `length` characters long (the line a log of a whole document makes);

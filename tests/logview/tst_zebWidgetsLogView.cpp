@@ -252,50 +252,67 @@ private slots:
         QVERIFY2(warnings.first().startsWith("WARN  - ") && warnings.first().contains(reason), qPrintable(warnings.first()));
     }
 
-    // A file past what is read shows its last whole lines under a note;
-    // `padding` bytes of zeros (a sparse file) come before `lines` numbered
-    // lines.
+    // A file up to what is read is shown whole, however many lines it has;
+    // past that, its last whole lines show under a note. `head` numbered
+    // lines, then `hole` bytes of zeros (a sparse file) ending in a line
+    // feed, then `tail` numbered lines.
     void largeFile_data()
     {
-        QTest::addColumn<qint64>("padding");
-        QTest::addColumn<int>("lines");
-        QTest::addColumn<bool>("allLines");
-        QTest::newRow("3 GiB, a few lines at the end") << (qint64(3) << 30) << 3 << true;
-        QTest::newRow("40 MiB of lines") << qint64(0) << 1000000 << false;
+        QTest::addColumn<int>("head");
+        QTest::addColumn<qint64>("hole");
+        QTest::addColumn<int>("tail");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("47 MB of lines") << 1000000 << qint64(0) << 0 << false;
+        QTest::newRow("lines 120 MiB before the end") << 3 << (qint64(120) << 20) << 3 << false;
+        QTest::newRow("lines 130 MiB before the end") << 3 << (qint64(130) << 20) << 3 << true;
+        QTest::newRow("3 GiB, a few lines at the end") << 0 << (qint64(3) << 30) << 3 << true;
     }
     void largeFile()
     {
-        QFETCH(qint64, padding);
-        QFETCH(int, lines);
-        QFETCH(bool, allLines);
+        QFETCH(int, head);
+        QFETCH(qint64, hole);
+        QFETCH(int, tail);
+        QFETCH(bool, cut);
+        auto numbered = [](int first, int count) {
+            QByteArray text;
+            for (int i = first; i < first + count; ++i)
+                text += "INFO  - Sat Dec 26 18:00:00 2026 - line " + QByteArray::number(i) + '\n';
+            return text;
+        };
         QTemporaryDir dir;
         const QString path = dir.filePath("run.log");
         {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
-            QVERIFY(file.resize(padding));
-            QVERIFY(file.seek(padding));
-            QByteArray text = "\n";
-            for (int i = 0; i < lines; ++i)
-                text += "INFO  - Sat Dec 26 18:00:00 2026 - line " + QByteArray::number(i) + '\n';
-            QCOMPARE(file.write(text), qint64(text.size()));
+            const QByteArray before = numbered(0, head);
+            QCOMPARE(file.write(before), qint64(before.size()));
+            if (hole > 0) {
+                QVERIFY(file.resize(before.size() + hole));
+                QVERIFY(file.seek(before.size() + hole));
+                QCOMPARE(file.write("\n"), qint64(1));
+            }
+            const QByteArray after = numbered(head, tail);
+            QCOMPARE(file.write(after), qint64(after.size()));
         }
-        const qint64 size = QFileInfo(path).size();
-        QVERIFY(size > qint64(32) << 20);
+        QVERIFY(QFileInfo(path).size() > qint64(32) << 20);
         zebWidgetsLogView view;
         view.findChild<zebWidgetsLogViewList *>()->setFile(path);
         QStringList rows = shown(view);
-        QVERIFY(rows.size() >= 3);
-        QVERIFY2(rows.first().startsWith("Only the last ") && rows.first().contains(path), qPrintable(rows.first()));
+        QVERIFY(rows.size() >= 2);
+        if (cut) {
+            QVERIFY2(rows.first().startsWith("Only the last 128.0 MiB of ") && rows.first().contains(path),
+                     qPrintable(rows.first()));
+            rows.removeFirst();
+        }
         QCOMPARE(rows.last(), QString());
-        rows = rows.mid(1, rows.size() - 2);
-        if (allLines)
-            QCOMPARE(rows.size(), lines);
-        else
-            QVERIFY(rows.size() < lines / 2);
+        rows.removeLast();
+        // What the zeros leave of their line, when it is shown.
+        if (!cut && hole > 0)
+            QCOMPARE(rows.takeAt(head), QString());
         // Whole lines, none missing up to the last one.
+        QCOMPARE(rows.size(), cut ? tail : head + tail);
         const QRegularExpression form(QStringLiteral("^INFO  - Sat Dec 26 18:00:00 2026 - line (\\d+)$"));
-        const int first = lines - rows.size();
+        const int first = head + tail - rows.size();
         for (int i = 0; i < rows.size(); ++i) {
             const QRegularExpressionMatch match = form.match(rows.at(i));
             QVERIFY2(match.hasMatch(), qPrintable(rows.at(i).left(100)));

@@ -22,8 +22,9 @@ static const int displayedCharacters = 4096;
 
 // A log file larger than this shows only its end: the last lines are the
 // ones looked for, and reading gigabytes would hold the GUI thread and the
-// memory (a QByteArray holds less than 2 GiB anyway).
-static const qint64 fileReadLimit = qint64(16) << 20;
+// memory (a QByteArray holds less than 2 GiB anyway). The logs users open
+// every day, tens of megabytes, stay well below it and are shown whole.
+static const qint64 fileReadLimit = qint64(128) << 20;
 
 static QString cut(const QString &text, int characters)
 {
@@ -199,7 +200,11 @@ void zebWidgetsLogViewList::setFile(const QString &path)
         // lines after it are what the user is looking for, so the block is
         // dropped instead of ending the text there.
         bytes.replace('\0', QByteArray());
-        lines += QString::fromUtf8(bytes.constData(), bytes.size()).split(QLatin1Char('\n'));
+        const QString text = QString::fromUtf8(bytes.constData(), bytes.size());
+        // Freed before the lines are made: the bytes, the text and the lines
+        // at once would hold the window's size five times over.
+        bytes = QByteArray();
+        lines += text.split(QLatin1Char('\n'));
     }
 
     QStringListModel *model = new QStringListModel(lines);
