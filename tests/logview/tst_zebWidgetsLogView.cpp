@@ -320,6 +320,84 @@ private slots:
         }
     }
 
+    // The file's last line is shown even when what is read starts inside
+    // it: its end, after the ellipsis that marks a cut. `head` bytes, then
+    // `hole` bytes of zeros (a sparse file), then `tail` bytes; `rows` are
+    // the rows under the note.
+    void cutLastLine_data()
+    {
+        const qint64 window = qint64(128) << 20;
+        const QString mark(QChar(0x2026));
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<qint64>("hole");
+        QTest::addColumn<QByteArray>("tail");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("zeros, then one line") << QByteArray() << (qint64(3) << 30) << QByteArray("INFO  - the last line\n")
+                                              << QStringList{mark + "INFO  - the last line", ""};
+        QTest::newRow("giant last line, no line feed")
+            << QByteArray("INFO  - first\nINFO  - giant ") << (qint64(3) << 30) << QByteArray(" and its end")
+            << QStringList{mark + " and its end"};
+        // The part read starts `kept` bytes before the end of a stretch of
+        // text in the middle of the line.
+        const int kept = 512 * 1024;
+        QByteArray text;
+        for (int i = 0; text.size() < 1024 * 1024; ++i)
+            text += QByteArray::number(i) + ' ';
+        const QByteArray end = " - and its end\n";
+        QTest::newRow("line longer than what is read")
+            << QByteArray("INFO  - first\nINFO  - long: ") + text << (window + 1 - kept - end.size()) << end
+            << QStringList{mark + QString::fromLatin1(text.right(kept)) + " - and its end", ""};
+        // There it starts in the second byte of a two-byte character.
+        const QByteArray umlauts = QString(512 * 1024, QChar(0xfc)).toUtf8();
+        QTest::newRow("cut inside a character")
+            << QByteArray("INFO  - first\nINFO  - long: ") + umlauts << (window + 1 - (kept + 1) - end.size()) << end
+            << QStringList{mark + QString(kept / 2, QChar(0xfc)) + " - and its end", ""};
+    }
+    void cutLastLine()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(qint64, hole);
+        QFETCH(QByteArray, tail);
+        QFETCH(QStringList, rows);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("run.log");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(head), qint64(head.size()));
+            QVERIFY(file.resize(head.size() + hole));
+            QVERIFY(file.seek(head.size() + hole));
+            QCOMPARE(file.write(tail), qint64(tail.size()));
+        }
+        zebWidgetsLogView view;
+        view.resize(600, 300);
+        zebWidgetsLogViewList *list = view.findChild<zebWidgetsLogViewList *>();
+        paintedTextStyle style;
+        list->setStyle(&style);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        list->setFile(path);
+        QStringList all = shown(view);
+        QVERIFY2(all.size() >= 1 && all.first().startsWith("Only the last 128.0 MiB of "), qPrintable(all.value(0)));
+        all.removeFirst();
+        QCOMPARE(all.size(), rows.size());
+        for (int i = 0; i < rows.size(); ++i)
+            QVERIFY2(all.at(i) == rows.at(i), qPrintable(QStringLiteral("row %1: %2").arg(i + 1).arg(all.at(i).left(100))));
+
+        // The row paints the ellipsis first, then what it holds of the line.
+        const QString start = rows.first().left(20);
+        QStringList painted;
+        auto paint = [&] {
+            style.texts.clear();
+            list->viewport()->repaint();
+            painted = style.texts.filter(start);
+            return !painted.isEmpty();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(paint(), 30000);
+        QVERIFY2(painted.first().startsWith(start), qPrintable(painted.first().left(100)));
+        list->setStyle(nullptr);
+    }
+
     void fileReReadAndOneModelPerPath()
     {
         QTemporaryDir dir;

@@ -26,9 +26,12 @@ static const int displayedCharacters = 4096;
 // every day, tens of megabytes, stay well below it and are shown whole.
 static const qint64 fileReadLimit = qint64(128) << 20;
 
+// Where a row shows less than its line, this ellipsis stands for the rest.
+static const QChar cutMark(0x2026);
+
 static QString cut(const QString &text, int characters)
 {
-    return text.size() > characters ? text.left(characters) + QChar(0x2026) : text;
+    return text.size() > characters ? text.left(characters) + cutMark : text;
 }
 
 // Shows a long line cut short with an ellipsis; the models keep the whole
@@ -145,6 +148,8 @@ static QString refusal(const QString &path)
 
 // At most fileReadLimit bytes from the end of an open file, cut to whole
 // lines when the file is longer; *whole says whether it was read whole.
+// The last line is kept even when it starts before the part read: it then
+// begins with the ellipsis the rows mark a cut with.
 static QByteArray readEnd(QFile &file, bool *whole)
 {
     const qint64 size = file.size();
@@ -152,8 +157,11 @@ static QByteArray readEnd(QFile &file, bool *whole)
     // starts with a whole line and nothing of it is dropped.
     *whole = !(size > fileReadLimit && file.seek(size - fileReadLimit - 1));
     const qint64 wanted = *whole ? fileReadLimit : fileReadLimit + 1;
+    const QByteArray mark = QString(cutMark).toUtf8();
+    // Room for the mark as well: prepending it then moves the bytes in
+    // place instead of copying up to the whole limit.
     QByteArray bytes;
-    bytes.reserve(int(qBound<qint64>(0, size, wanted)));
+    bytes.reserve(int(qBound<qint64>(0, size, wanted) + mark.size()));
     // Read piecewise: a file that grows meanwhile, or reports no size (as
     // files of /proc do), still stops at the limit.
     while (bytes.size() < wanted) {
@@ -164,8 +172,19 @@ static QByteArray readEnd(QFile &file, bool *whole)
     }
     if (!*whole) {
         const int end = bytes.indexOf('\n');
-        if (end >= 0)
+        if (end >= 0 && end < bytes.size() - 1) {
             bytes.remove(0, end + 1);
+        } else {
+            // No line starts in what was read: all of it is the end of the
+            // last line, the one most looked for. The rest of a character cut
+            // in two is skipped, so that the row does not start with a
+            // replacement character.
+            int first = 0;
+            while (first < 3 && first < bytes.size() && (uchar(bytes.at(first)) & 0xc0) == 0x80)
+                ++first;
+            bytes.remove(0, first);
+            bytes.prepend(mark);
+        }
     }
     return bytes;
 }
