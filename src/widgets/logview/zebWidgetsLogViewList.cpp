@@ -14,6 +14,8 @@
 #include <QStringListModel>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+
 // Characters of a line that a row shows: far more than any screen is wide,
 // yet little to lay out on every paint. A line of megabytes (a document
 // logged whole) would otherwise be laid out in full for each paint and freeze
@@ -217,8 +219,10 @@ void zebWidgetsLogViewList::setFile(const QString &path)
         }
         // A crashed run can leave a zeroed block in the middle of its log: the
         // lines after it are what the user is looking for, so the block is
-        // dropped instead of ending the text there.
-        bytes.replace('\0', QByteArray());
+        // dropped instead of ending the text there. In one pass: such a block
+        // can fill all that is read, and removing its bytes one by one costs
+        // seconds.
+        bytes.truncate(int(std::remove(bytes.begin(), bytes.end(), '\0') - bytes.begin()));
         const QString text = QString::fromUtf8(bytes.constData(), bytes.size());
         // Freed before the lines are made: the bytes, the text and the lines
         // at once would hold the window's size five times over.
