@@ -10,10 +10,15 @@
 
 namespace {
 
-// Every field of the four pages, in page order.
-const char *const fieldNames[] = {"intro.path", "new.layer", "new.namespace", "new.prefix", "new.name",
-                                  "def.runnable", "def.qObject", "def.custom", "def.customName", "def.pluginSystem",
-                                  "plugin.prefix", "plugin.suffix", "plugin.name"};
+// Every field of the four pages, in page order, with the page it is on.
+const struct
+{
+    const char *name;
+    int page;
+} fields[] = {{"intro.path", 0},
+              {"new.layer", 1}, {"new.namespace", 1}, {"new.prefix", 1}, {"new.name", 1},
+              {"def.runnable", 2}, {"def.qObject", 2}, {"def.custom", 2}, {"def.customName", 2}, {"def.pluginSystem", 2},
+              {"plugin.prefix", 3}, {"plugin.suffix", 3}, {"plugin.name", 3}};
 
 // The page on which the value behind a placeholder key is typed.
 int pageOf(const QString &key)
@@ -119,14 +124,44 @@ void zebConceptGenerator::refuse(const zebConceptRefusal &refusal)
         // Going back puts the fields of the pages left at their first values:
         // what was typed there is given back, as the user did not go back.
         QHash<QString, QVariant> values;
-        for (const char *name : fieldNames)
-            values.insert(QLatin1String(name), field(QLatin1String(name)));
-        while (currentId() > id)
+        for (const auto &f : fields)
+            values.insert(QLatin1String(f.name), field(QLatin1String(f.name)));
+        QSet<int> left;
+        while (currentId() > id) {
+            left.insert(currentId());
             back();
+        }
         for (auto it = values.cbegin(); it != values.cend(); ++it)
             setField(it.key(), it.value());
+        // Entering those pages again with Next fills them anew; they get it back then too.
+        m_typed = values;
+        m_givenBack = left;
     }
     showMessage(id, refusal.reason);
+}
+
+void zebConceptGenerator::initializePage(int id)
+{
+    QWizard::initializePage(id);
+    if (!m_givenBack.remove(id))
+        return;
+    const QString conceptPrefix = QStringLiteral("new.prefix");
+    for (const auto &f : fields) {
+        const QString name = QLatin1String(f.name);
+        if (f.page != id || name == QLatin1String("plugin.name"))
+            continue; // the generated name follows the fields it is made of
+        // The plug-in prefix follows the concept's prefix once that has been changed, as on any Next.
+        if (name == QLatin1String("plugin.prefix") && field(conceptPrefix) != m_typed.value(conceptPrefix))
+            continue;
+        setField(name, m_typed.value(name));
+    }
+}
+
+void zebConceptGenerator::cleanupPage(int id)
+{
+    // Left with Back, the page is at its first values, as after any Back.
+    QWizard::cleanupPage(id);
+    m_givenBack.remove(id);
 }
 
 void zebConceptGenerator::showMessage(int id, const QString &text)

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QString>
+#include <QVariant>
 #include <QWizard>
 
 struct zebConceptRefusal;
@@ -21,7 +24,16 @@ public:
 
     void accept() override;
 
+protected:
+    void initializePage(int id) override;
+    void cleanupPage(int id) override;
+
 private:
     void refuse(const zebConceptRefusal &refusal);
     void showMessage(int id, const QString &text);
+
+    // The fields as they stood at a refused Finish, and the pages the user
+    // was sent back from, which get them again when entered with Next.
+    QHash<QString, QVariant> m_typed;
+    QSet<int> m_givenBack;
 };

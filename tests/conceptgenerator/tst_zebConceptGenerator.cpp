@@ -105,6 +105,8 @@ private slots:
     void refusedFinish_data();
     void refusedFinish();
     void refusedFinishThenFixed();
+    void sentBackKeepsWhatWasTyped_data();
+    void sentBackKeepsWhatWasTyped();
     void cancelGeneratesNothing();
     void screenshots();
 
@@ -442,6 +444,86 @@ void tst_zebConceptGenerator::refusedFinishThenFixed()
     QVERIFY(!wizard.isVisible());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
              QStringList({"myAbstractMesh", "myMeshImpl", "myMeshNode"}));
+}
+
+void tst_zebConceptGenerator::sentBackKeepsWhatWasTyped_data()
+{
+    QTest::addColumn<QString>("edit");  // the line edit with the value that is refused
+    QTest::addColumn<QString>("bad");   // that value, below the temporary folder for the path
+    QTest::addColumn<QString>("good");  // the value typed after
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("prefix"); // typed anew on the concept page after the refusal, if not null
+
+    QTest::newRow("folder") << "m_path" << "missing" << "" << 0 << QString();
+    QTest::newRow("namespace") << "m_namespace" << "bad name" << "geo" << 1 << QString();
+    QTest::newRow("custom base") << "m_customName" << "my-base" << "zebBase" << 2 << QString();
+    // The plug-in prefix follows a concept prefix changed, as on any Next.
+    QTest::newRow("namespace, then the concept's prefix") << "m_namespace" << "bad name" << "geo" << 1 << "new";
+}
+
+// A refused Finish sends the user back to the page to change; on the way to
+// Finish again, every page shows what was typed on it before, also where a
+// page fills its fields when entered.
+void tst_zebConceptGenerator::sentBackKeepsWhatWasTyped()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, bad);
+    QFETCH(QString, good);
+    QFETCH(int, page);
+    QFETCH(QString, prefix);
+    QTemporaryDir dir;
+    if (edit == QLatin1String("m_path")) {
+        bad = dir.filePath(bad);
+        good = dir.path();
+    }
+    const QString path = edit == QLatin1String("m_path") ? bad : dir.path();
+    const QString nameSpace = edit == QLatin1String("m_namespace") ? bad : QStringLiteral("geo");
+    const QString customName = edit == QLatin1String("m_customName") ? bad : QStringLiteral("zebBase");
+
+    zebConceptGenerator wizard;
+    wizard.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&wizard));
+    fill(wizard, {path, "Geometry", nameSpace, "zeb", "Mesh"}, {true, true, true, true}, customName);
+    type(wizard, "m_prefix", "My");
+    type(wizard, "m_suffix", "Impl");
+    QCOMPARE(on<QLineEdit>(wizard, "m_name")->text(), QStringLiteral("MyMeshImpl"));
+    QHash<QString, QVariant> typed;
+    for (const char *name : {"intro.path", "new.layer", "new.namespace", "new.prefix", "new.name", "def.runnable",
+                             "def.qObject", "def.custom", "def.customName", "def.pluginSystem", "plugin.prefix",
+                             "plugin.suffix", "plugin.name"})
+        typed.insert(QLatin1String(name), wizard.field(QLatin1String(name)));
+    clickButton(wizard, QWizard::FinishButton);
+    QCOMPARE(wizard.currentId(), page);
+    QVERIFY(on<QLabel>(wizard, "m_message")->isVisible());
+
+    type(wizard, qPrintable(edit), good);
+    typed.insert(edit == QLatin1String("m_path")           ? "intro.path"
+                     : edit == QLatin1String("m_namespace") ? "new.namespace"
+                                                            : "def.customName",
+                 good);
+    for (int id = page; id < 3; ++id) {
+        if (id == 1 && !prefix.isNull()) {
+            type(wizard, "m_prefix", prefix);
+            typed.insert("new.prefix", prefix);
+            typed.insert("plugin.prefix", prefix);
+            typed.insert("plugin.name", prefix + "MeshImpl");
+        }
+        clickButton(wizard, QWizard::NextButton);
+    }
+    QCOMPARE(wizard.currentId(), 3);
+    for (auto it = typed.cbegin(); it != typed.cend(); ++it)
+        QVERIFY2(wizard.field(it.key()) == it.value(),
+                 qPrintable(it.key() + ": " + wizard.field(it.key()).toString() + ", typed " + it.value().toString()));
+    const QString plugin = typed.value("plugin.name").toString();
+    QCOMPARE(on<QLineEdit>(wizard, "m_prefix")->text(), typed.value("plugin.prefix").toString());
+    QCOMPARE(on<QLineEdit>(wizard, "m_name")->text(), plugin);
+
+    clickButton(wizard, QWizard::FinishButton);
+    QCOMPARE(wizard.result(), int(QDialog::Accepted));
+    const QString concept = typed.value("new.prefix").toString();
+    QStringList folders{plugin, concept + "AbstractMesh", concept + "MeshNode"};
+    folders.sort();
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name), folders);
 }
 
 void tst_zebConceptGenerator::cancelGeneratesNothing()
