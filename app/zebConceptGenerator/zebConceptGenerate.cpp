@@ -301,32 +301,38 @@ zebConceptRefusal refusal(const QString &key, const QString &reason)
     return {key, reason};
 }
 
-// The names end up in file names, in the generated CMake scripts and in the
-// code: each must be a C++ identifier that is no keyword, which also keeps
-// it one plain path component.
+// The class names end up in file names, in the generated CMake scripts and
+// in the code: each must be a C++ identifier that is no keyword, which also
+// keeps it one plain path component.
 zebConceptRefusal checkNames(const QMap<QString, QString> &map)
 {
     const struct
     {
         const char *key;
         const char *what;
-        bool mayBeEmpty;
-    } names[] = {{"${ABSTRACTION}", QT_TRANSLATE_NOOP("zebConceptGenerate", "The abstraction's class name"), false},
-                 {"${PLUGIN_CLASS_NAME}", QT_TRANSLATE_NOOP("zebConceptGenerate", "The plug-in's class name"), false},
-                 {"${NODE_CLASS_NAME}", QT_TRANSLATE_NOOP("zebConceptGenerate", "The node's class name"), false},
-                 // The layer's upper-cased name prefixes the export macro, also in the CMake script.
-                 {"${LAYER_NAME}", QT_TRANSLATE_NOOP("zebConceptGenerate", "The layer's name"), true},
-                 {"${_LAYER_NAME}", QT_TRANSLATE_NOOP("zebConceptGenerate", "The layer's name"), true}};
+    } names[] = {{"${ABSTRACTION}", QT_TRANSLATE_NOOP("zebConceptGenerate", "The abstraction's class name")},
+                 {"${PLUGIN_CLASS_NAME}", QT_TRANSLATE_NOOP("zebConceptGenerate", "The plug-in's class name")},
+                 {"${NODE_CLASS_NAME}", QT_TRANSLATE_NOOP("zebConceptGenerate", "The node's class name")}};
     for (const auto &name : names) {
         const QString key = QLatin1String(name.key);
         const QString value = map.value(key);
-        if (name.mayBeEmpty && value.isEmpty())
-            continue;
         if (!isIdentifier(value))
             return refusal(key, tr("%1 \"%2\" is not a C++ identifier.").arg(tr(name.what), value));
         if (isReserved(value))
             return refusal(key, tr("%1 \"%2\" is a C++ keyword.").arg(tr(name.what), value));
     }
+    // The layer's name is written in a line comment only, so a line break is
+    // all that would spoil it. Upper-cased, it starts the names of the export
+    // macro and of the define that builds the library, in the code and in the
+    // CMake script: identifiers that are no keyword whatever it is, since it
+    // is followed by "_EXPORT" or "_LIBRARY". It may be empty.
+    const QString layer = map.value(QStringLiteral("${LAYER_NAME}"));
+    const QString upperLayer = map.value(QStringLiteral("${_LAYER_NAME}"));
+    if (layer.contains(QLatin1Char('\n')) || layer.contains(QLatin1Char('\r')))
+        return refusal(QStringLiteral("${LAYER_NAME}"), tr("The layer's name \"%1\" is not one line.").arg(layer));
+    if (!upperLayer.isEmpty() && !isIdentifier(upperLayer))
+        return refusal(QStringLiteral("${_LAYER_NAME}"), tr("The layer's name \"%1\" is not a C++ identifier.")
+                                                             .arg(layer.isEmpty() ? upperLayer : layer));
     // Each kind goes into a folder named after its class: a plug-in named as
     // another kind would write into that kind's folder.
     const QString plugin = map.value(QStringLiteral("${PLUGIN_CLASS_NAME}"));

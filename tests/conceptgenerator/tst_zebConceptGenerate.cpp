@@ -72,6 +72,8 @@ private slots:
     void customBases_data();
     void customBases();
     void placeholdersFilled();
+    void layerNames_data();
+    void layerNames();
     void refusals_data();
     void refusals();
     void neverOverwrites();
@@ -282,6 +284,41 @@ void tst_zebConceptGenerate::placeholdersFilled()
     QVERIFY(read(literal.filePath("myAbstractMesh/myAbstractMesh.h")).contains("\n// ${NODE_CLASS_NAME}\n"));
 }
 
+void tst_zebConceptGenerate::layerNames_data()
+{
+    QTest::addColumn<QString>("layer"); // the layer's name with the prefix, as the wizard makes it
+    QTest::addColumn<QString>("macro"); // its upper-cased form, as the wizard makes it
+    QTest::newRow("Qt keyword macro") << "signals" << "SIGNALS";
+    QTest::newRow("another Qt keyword macro") << "emit" << "EMIT";
+    QTest::newRow("C++ keyword") << "export" << "EXPORT";
+    QTest::newRow("type keyword") << "int" << "INT";
+    QTest::newRow("letter beyond ASCII, ASCII upper-cased") << QStringLiteral("myStra\u00dfe") << "MYSTRASSE";
+    QTest::newRow("none") << "" << "";
+}
+
+// The layer's name is in a comment only, and upper-cased it is followed by
+// "_EXPORT" and "_LIBRARY": a keyword is no keyword there.
+void tst_zebConceptGenerate::layerNames()
+{
+    QFETCH(QString, layer);
+    QFETCH(QString, macro);
+    QTemporaryDir dir;
+    placeholderMap map = meshMap(false, true, false, true);
+    map.insert("${LAYER_NAME}", layer);
+    map.insert("${_LAYER_NAME}", macro);
+    QString declarations = map.value("${PLUGIN_SYSTEM}");
+    map.insert("${PLUGIN_SYSTEM}", declarations.replace(QStringLiteral("MYGEOMETRY_EXPORT"), macro + "_EXPORT"));
+    QVERIFY(generate("abstraction", map, dir.path()));
+    QVERIFY(generate("plugin", map, dir.path()));
+    QVERIFY(generate("node", map, dir.path()));
+    const QString header = read(dir.filePath("myAbstractMesh/myAbstractMesh.h"));
+    QVERIFY2(header.contains("// myAbstractMesh: the abstraction of the concept in the layer " + layer + ".\n"),
+             qPrintable(header));
+    QVERIFY2(header.contains("class " + macro + "_EXPORT myAbstractMesh : public QObject\n"), qPrintable(header));
+    QVERIFY(read(dir.filePath("myAbstractMesh/myAbstractMeshExport.h")).contains("#if defined(" + macro + "_LIBRARY)"));
+    QVERIFY(read(dir.filePath("myAbstractMesh/CMakeLists.txt")).contains("PRIVATE " + macro + "_LIBRARY)"));
+}
+
 void tst_zebConceptGenerate::refusals_data()
 {
     QTest::addColumn<QString>("kind");
@@ -300,6 +337,10 @@ void tst_zebConceptGenerate::refusals_data()
     QTest::newRow("script in a name") << "abstraction" << "." << "${ABSTRACTION}" << "x)\nexecute_process(COMMAND touch pwned)#";
     QTest::newRow("script in the layer") << "abstraction" << "." << "${_LAYER_NAME}" << "A B";
     QTest::newRow("code in the layer's name") << "abstraction" << "." << "${LAYER_NAME}" << "myGeometry\n#error";
+    QTest::newRow("code in the layer's name after a carriage return")
+        << "abstraction" << "." << "${LAYER_NAME}" << "myGeometry\r#error";
+    // "3D_EXPORT" is no identifier.
+    QTest::newRow("layer's macro starting with a digit") << "abstraction" << "." << "${_LAYER_NAME}" << "3D";
     QTest::newRow("keyword as a class name") << "plugin" << "." << "${PLUGIN_CLASS_NAME}" << "int";
     // Each kind's folder is named after its class: two kinds of one name would share it.
     QTest::newRow("plug-in named as the abstraction") << "abstraction" << "." << "${PLUGIN_CLASS_NAME}" << "myAbstractMesh";

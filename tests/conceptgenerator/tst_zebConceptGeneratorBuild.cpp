@@ -26,11 +26,12 @@ struct combination
     bool runnable, qObject, custom, pluginSystem;
     QString customName;
     bool widgets; // its objects are widgets, which need a QApplication
+    QString name = QStringLiteral("Mesh"); // the root name, distinct where the prefix is empty
 
-    QString abstraction() const { return prefix + QStringLiteral("AbstractMesh"); }
-    QString plugin() const { return prefix + QStringLiteral("Mesh") + suffix; }
-    QString node() const { return prefix + QStringLiteral("MeshNode"); }
-    QString check() const { return QStringLiteral("check_") + prefix; }
+    QString abstraction() const { return prefix + QStringLiteral("Abstract") + name; }
+    QString plugin() const { return prefix + name + suffix; }
+    QString node() const { return prefix + name + QStringLiteral("Node"); }
+    QString check() const { return QStringLiteral("check_") + prefix + name; }
 };
 
 // Each combination takes another way through the templates.
@@ -70,6 +71,18 @@ QList<combination> combinations()
                 false});
     all.append({"own base typed as header", "t7", "Geometry", "", "", false, true, true, false, "zebGeneratedBase.h",
                 false});
+    // Layer names that are no names of their own in the code: written in a
+    // comment, and upper-cased before "_EXPORT" and "_LIBRARY". Without a
+    // prefix the layer's name is the word itself.
+    all.append({"layer named as a Qt keyword macro", "", "signals", "", "", false, true, false, true, "", false,
+                "Signal"});
+    all.append({"layer named as a C++ keyword", "", "export", "", "", false, true, false, true, "", false, "Export"});
+    all.append({"layer named as a C++ keyword, without the plug-in system", "", "class", "", "Impl", true, false,
+                false, false, "", false, "Class"});
+    all.append({"layer named as a toolkit library", "zeb", "Core", "", "Impl", false, true, false, true, "", false,
+                "Layered"});
+    all.append({"layer with a letter that upper-cases to ASCII", "", QStringLiteral("Stra\u00dfe"), "", "", false,
+                false, false, true, "", false, "Street"});
     return all;
 }
 
@@ -80,7 +93,7 @@ QMap<QString, QString> mapOf(const combination &c)
     wizard.setField("new.layer", c.layer);
     wizard.setField("new.namespace", c.nameSpace);
     wizard.setField("new.prefix", c.prefix);
-    wizard.setField("new.name", "Mesh");
+    wizard.setField("new.name", c.name);
     wizard.setField("def.runnable", c.runnable);
     wizard.setField("def.qObject", c.qObject);
     wizard.setField("def.custom", c.custom);
