@@ -53,15 +53,17 @@ const QStringList &handledTypes(const zebAbstractDataSerializerInfo &info) { ret
 const QStringList &handledTypes(const zebAbstractDataDeserializerInfo &info) { return info.types; }
 
 // Records identifier once; a plug-in's registration is forgotten with its
-// library.
+// library. The names kept are the factory's own copies, which outlive the
+// plug-in's literals.
 template <class Info>
 bool insertOnce(QObject *factory, QHash<QString, Info> &registry, const QString &kind, const QString &identifier,
                 const Info &info)
 {
     if (registry.contains(identifier))
         return false;
-    registry.insert(identifier, info);
-    zebPluginRegistrations::accepted(factory, kind, identifier, [&registry, identifier] { registry.remove(identifier); });
+    const QString key = zebPluginRegistrations::ownCopy(identifier);
+    registry.insert(key, info);
+    zebPluginRegistrations::accepted(factory, kind, key, [&registry, key] { registry.remove(key); });
     return true;
 }
 
@@ -264,8 +266,9 @@ bool zebAbstractDataFactory::registerDataType(const QString &type, zebAbstractDa
 {
     if (d->creators.contains(type))
         return false;
-    d->creators.insert(type, creator);
-    zebPluginRegistrations::accepted(this, QStringLiteral("data type"), type, [this, type] { d->creators.remove(type); });
+    const QString key = zebPluginRegistrations::ownCopy(type);
+    d->creators.insert(key, creator);
+    zebPluginRegistrations::accepted(this, QStringLiteral("data type"), key, [this, key] { d->creators.remove(key); });
     return true;
 }
 
@@ -274,43 +277,48 @@ bool zebAbstractDataFactory::registerDataType(const QString &type, zebAbstractDa
 {
     if (!registerDataType(type, creator))
         return false;
-    d->interfaces.insert(interface, type);
-    zebPluginRegistrations::accepted(this, QStringLiteral("interface entry"), interface + QLatin1Char(' ') + type,
-                                     [this, interface, type] { d->interfaces.remove(interface, type); });
+    const QString entry = zebPluginRegistrations::ownCopy(interface);
+    const QString key = zebPluginRegistrations::ownCopy(type);
+    d->interfaces.insert(entry, key);
+    zebPluginRegistrations::accepted(this, QStringLiteral("interface entry"), entry + QLatin1Char(' ') + key,
+                                     [this, entry, key] { d->interfaces.remove(entry, key); });
     return true;
 }
 
 bool zebAbstractDataFactory::registerDataReaderType(const QString &identifier, const QStringList &types,
                                                     zebAbstractDataReaderCreator creator)
 {
-    return insertOnce(this, d->readers, QStringLiteral("reader"), identifier, zebAbstractDataReaderInfo{types, creator});
+    return insertOnce(this, d->readers, QStringLiteral("reader"), identifier,
+                      zebAbstractDataReaderInfo{zebPluginRegistrations::ownCopy(types), creator});
 }
 
 bool zebAbstractDataFactory::registerDataWriterType(const QString &identifier, const QStringList &types,
                                                     zebAbstractDataWriterCreator creator)
 {
-    return insertOnce(this, d->writers, QStringLiteral("writer"), identifier, zebAbstractDataWriterInfo{types, creator});
+    return insertOnce(this, d->writers, QStringLiteral("writer"), identifier,
+                      zebAbstractDataWriterInfo{zebPluginRegistrations::ownCopy(types), creator});
 }
 
 bool zebAbstractDataFactory::registerDataConverterType(const QString &identifier, const QStringList &fromTypes,
                                                        const QString &toType, zebAbstractDataConverterCreator creator)
 {
     return insertOnce(this, d->converters, QStringLiteral("converter"), identifier,
-                      zebAbstractDataConverterInfo{fromTypes, toType, creator});
+                      zebAbstractDataConverterInfo{zebPluginRegistrations::ownCopy(fromTypes),
+                                                   zebPluginRegistrations::ownCopy(toType), creator});
 }
 
 bool zebAbstractDataFactory::registerDataSerializerType(const QString &identifier, const QStringList &types,
                                                         zebAbstractDataSerializerCreator creator)
 {
     return insertOnce(this, d->serializers, QStringLiteral("serializer"), identifier,
-                      zebAbstractDataSerializerInfo{types, creator});
+                      zebAbstractDataSerializerInfo{zebPluginRegistrations::ownCopy(types), creator});
 }
 
 bool zebAbstractDataFactory::registerDataDeserializerType(const QString &identifier, const QStringList &types,
                                                           zebAbstractDataDeserializerCreator creator)
 {
     return insertOnce(this, d->deserializers, QStringLiteral("deserializer"), identifier,
-                      zebAbstractDataDeserializerInfo{types, creator});
+                      zebAbstractDataDeserializerInfo{zebPluginRegistrations::ownCopy(types), creator});
 }
 
 int zebAbstractDataFactory::count(const QString &type) const

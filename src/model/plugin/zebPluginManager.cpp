@@ -204,9 +204,11 @@ void zebPluginManager::scan(const QString &path)
         return;
     const QPluginLoader loader(path);
     const QJsonObject metaData = loader.metaData().value(QStringLiteral("MetaData")).toObject();
-    d->names.insert(path, metaData.value(QStringLiteral("name")).toVariant());
-    d->versions.insert(path, metaData.value(QStringLiteral("version")).toVariant());
-    d->dependencies.insert(path, metaData.value(QStringLiteral("dependencies")).toArray().toVariantList());
+    // The tables outlive a plug-in that scans with a literal of its own.
+    const QString key = zebPluginRegistrations::ownCopy(path);
+    d->names.insert(key, metaData.value(QStringLiteral("name")).toVariant());
+    d->versions.insert(key, metaData.value(QStringLiteral("version")).toVariant());
+    d->dependencies.insert(key, metaData.value(QStringLiteral("dependencies")).toArray().toVariantList());
 }
 
 void zebPluginManager::load(const QString &name)
@@ -300,10 +302,12 @@ void zebPluginManager::loadPlugin(const QString &path)
         return;
     }
 
-    d->loaders.insert(path, loader);
+    // The table outlives a plug-in that loads another one with a literal of
+    // its own, and receivers may keep the name after the library is gone.
+    d->loaders.insert(zebPluginRegistrations::ownCopy(path), loader);
     if (d->verboseLoading)
         zebLogTrace() << "Loaded plugin " << plugin->name() << " from " << path;
-    emit loaded(plugin->name());
+    emit loaded(zebPluginRegistrations::ownCopy(plugin->name()));
 }
 
 void zebPluginManager::unloadPlugin(const QString &path)
@@ -320,13 +324,15 @@ void zebPluginManager::unloadPlugin(const QString &path)
             zebLogTrace() << "Unable to uninitialize " << plugin->name() << " plugin";
         return;
     }
+    // No creator may point into the code that goes with the library. The
+    // factories forget while it is still mapped: the names they drop may
+    // share the data of the plug-in's literals.
+    zebPluginRegistrations::forget(path);
     if (!loader->unload()) {
         if (d->verboseLoading)
             zebLogDebug() << QStringLiteral("zebPluginManager - Unable to unload plugin: ") + loader->errorString();
         return;
     }
-    // No creator may point into the code that went with the library.
-    zebPluginRegistrations::forget(path);
     delete loader;
     d->loaders.remove(path);
 }

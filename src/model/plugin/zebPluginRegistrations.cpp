@@ -49,8 +49,8 @@ thread_local QString t_name;
 
 void zebPluginRegistrations::begin(const QString &path, const QString &name)
 {
-    t_path = path;
-    t_name = name;
+    t_path = ownCopy(path);
+    t_name = ownCopy(name);
 }
 
 void zebPluginRegistrations::finish()
@@ -67,7 +67,7 @@ void zebPluginRegistrations::accepted(QObject *factory, const QString &kind, con
     r.withdrawn.remove(keyOf(factory, kind, name));
     if (t_path.isEmpty())
         return;
-    r.byPath[t_path].append(Registration{factory, kind, name, std::move(forget)});
+    r.byPath[t_path].append(Registration{factory, ownCopy(kind), ownCopy(name), std::move(forget)});
     r.names.insert(t_path, t_name);
 }
 
@@ -108,4 +108,20 @@ bool zebPluginRegistrations::reportWithdrawn(const QObject *factory, const QStri
     zebLogWarn() << context << "- the" << qPrintable(kind) << name << "went with the plug-in" << plugin
                  << "that registered it: its library has been unloaded";
     return true;
+}
+
+QString zebPluginRegistrations::ownCopy(const QString &text)
+{
+    if (text.isNull())
+        return QString();
+    return QString(text.constData(), text.size());
+}
+
+QStringList zebPluginRegistrations::ownCopy(const QStringList &texts)
+{
+    QStringList copies;
+    copies.reserve(texts.size());
+    for (const QString &text : texts)
+        copies.append(ownCopy(text));
+    return copies;
 }

@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -26,10 +27,18 @@ public:
     static void accepted(QObject *factory, const QString &kind, const QString &name, std::function<void()> forget);
 
     // Undoes every registration the plug-in of that file made, most recent
-    // first, and marks them withdrawn. Returns how many there were.
+    // first, and marks them withdrawn. Returns how many there were. Call it
+    // while the library is still loaded.
     static int forget(const QString &path);
 
     // Logs at warn level, after context, that the registration of kind and
     // name went with its plug-in, when it did. Returns whether it did.
     static bool reportWithdrawn(const QObject *factory, const QString &kind, const QString &name, const char *context);
+
+    // A copy that shares nothing with text. A QString made by QStringLiteral
+    // points at data inside the library that holds the literal, and its
+    // copies point there too; what the toolkit keeps beyond that library's
+    // life must be such a copy.
+    static QString ownCopy(const QString &text);
+    static QStringList ownCopy(const QStringList &texts);
 };

@@ -65,9 +65,11 @@ bool zebAbstractProcessFactory::registerProcessType(const QString &type, zebAbst
 {
     if (d->creators.contains(type))
         return false;
-    d->creators.insert(type, creator);
-    d->counters.insert(type, 0);
-    zebPluginRegistrations::accepted(this, QStringLiteral("process type"), type, [this, type] { d->creators.remove(type); });
+    // The factory's own copy: its tables outlive a plug-in's literals.
+    const QString key = zebPluginRegistrations::ownCopy(type);
+    d->creators.insert(key, creator);
+    d->counters.insert(key, 0);
+    zebPluginRegistrations::accepted(this, QStringLiteral("process type"), key, [this, key] { d->creators.remove(key); });
     return true;
 }
 
@@ -76,9 +78,11 @@ bool zebAbstractProcessFactory::registerProcessType(const QString &type, zebAbst
 {
     if (!registerProcessType(type, creator))
         return false;
-    d->interfaces.insert(interface, type);
-    zebPluginRegistrations::accepted(this, QStringLiteral("interface entry"), interface + QLatin1Char(' ') + type,
-                                     [this, interface, type] { d->interfaces.remove(interface, type); });
+    const QString entry = zebPluginRegistrations::ownCopy(interface);
+    const QString key = zebPluginRegistrations::ownCopy(type);
+    d->interfaces.insert(entry, key);
+    zebPluginRegistrations::accepted(this, QStringLiteral("interface entry"), entry + QLatin1Char(' ') + key,
+                                     [this, entry, key] { d->interfaces.remove(entry, key); });
     return true;
 }
 

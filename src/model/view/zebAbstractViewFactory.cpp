@@ -85,14 +85,16 @@ Handler *createHandler(const QObject *factory, const Table &table, const QString
     return nullptr;
 }
 
-// Records key in table once; a plug-in's registration is forgotten with its
-// library.
+// Records key in table once, as the factory's own copy, which outlives a
+// plug-in's literals; a plug-in's registration is forgotten with its library.
 template <class Table, class Creator>
-bool registerHandler(QObject *factory, Table &table, const QString &kind, const zebAbstractViewFactory::zebHandlerKey &key,
+bool registerHandler(QObject *factory, Table &table, const QString &kind, const zebAbstractViewFactory::zebHandlerKey &given,
                      Creator creator)
 {
-    if (table.contains(key))
+    if (table.contains(given))
         return false;
+    const zebAbstractViewFactory::zebHandlerKey key(zebPluginRegistrations::ownCopy(given.first),
+                                                    zebPluginRegistrations::ownCopy(given.second));
     table.insert(key, creator);
     zebPluginRegistrations::accepted(factory, kind, key.first, [&table, key] { table.remove(key); });
     return true;
@@ -125,11 +127,15 @@ zebAbstractViewFactory::~zebAbstractViewFactory()
 
 zebAbstractView *zebAbstractViewFactory::create(const QString &type)
 {
-    const auto creator = d->creators.value(type);
-    if (!creator) {
+    const auto entry = d->creators.constFind(type);
+    if (entry == d->creators.constEnd() || !entry.value()) {
         zebPluginRegistrations::reportWithdrawn(this, QStringLiteral("view type"), type, "zebAbstractViewFactory::create");
         return nullptr;
     }
+    // The counters and the type of each view are kept under the factory's
+    // own copy of the name: the caller's may be a plug-in's literal.
+    const QString registered = entry.key();
+    const zebAbstractViewCreator creator = entry.value();
     zebAbstractView *view = creator();
     if (!view)
         return nullptr;
@@ -141,7 +147,7 @@ zebAbstractView *zebAbstractViewFactory::create(const QString &type)
     QString base = view->objectName();
     if (base.isEmpty())
         base = QString::fromUtf8(view->metaObject()->className());
-    unsigned int &counter = d->counters[type];
+    unsigned int &counter = d->counters[registered];
     unsigned int index = counter;
     QString name = QStringLiteral("%1%2").arg(base).arg(index);
     while (d->views.contains(name))
@@ -150,7 +156,7 @@ zebAbstractView *zebAbstractViewFactory::create(const QString &type)
     ++counter;
 
     d->views.insert(name, view);
-    d->types.insert(view, type);
+    d->types.insert(view, registered);
     d->names.insert(view, name);
     d->watches.insert(view, connect(view, &QObject::destroyed, this, [this, view]() {
         if (!d->names.contains(view))
@@ -205,8 +211,10 @@ bool zebAbstractViewFactory::registerViewType(const QString &type, zebAbstractVi
 {
     if (d->creators.contains(type))
         return false;
-    d->creators.insert(type, creator);
-    zebPluginRegistrations::accepted(this, QStringLiteral("view type"), type, [this, type] { d->creators.remove(type); });
+    // The factory's own copy: its tables outlive a plug-in's literals.
+    const QString key = zebPluginRegistrations::ownCopy(type);
+    d->creators.insert(key, creator);
+    zebPluginRegistrations::accepted(this, QStringLiteral("view type"), key, [this, key] { d->creators.remove(key); });
     return true;
 }
 
@@ -215,9 +223,11 @@ bool zebAbstractViewFactory::registerViewType(const QString &type, zebAbstractVi
 {
     if (!registerViewType(type, creator))
         return false;
-    d->interfaces.insert(interface, type);
-    zebPluginRegistrations::accepted(this, QStringLiteral("interface entry"), interface + QLatin1Char(' ') + type,
-                                     [this, interface, type] { d->interfaces.remove(interface, type); });
+    const QString entry = zebPluginRegistrations::ownCopy(interface);
+    const QString key = zebPluginRegistrations::ownCopy(type);
+    d->interfaces.insert(entry, key);
+    zebPluginRegistrations::accepted(this, QStringLiteral("interface entry"), entry + QLatin1Char(' ') + key,
+                                     [this, entry, key] { d->interfaces.remove(entry, key); });
     return true;
 }
 

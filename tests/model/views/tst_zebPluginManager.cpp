@@ -11,6 +11,8 @@
 
 #include <QtTest>
 
+#include <memory>
+
 static QString fixtureDir(const QString &group)
 {
     return QStringLiteral(ZEB_MODEL_FIXTURE_DIR "/") + group;
@@ -43,6 +45,67 @@ static QStringList pluginNames()
         names << plugin->name();
     names.sort();
     return names;
+}
+
+// Whether the library file is mapped into this process: a plug-in's library
+// really goes when it is unloaded only if nothing (such as a unique symbol)
+// pins it.
+static bool mapped(const QString &library)
+{
+    const QByteArray canonical = QFileInfo(library).canonicalFilePath().toLocal8Bit();
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (canonical.isEmpty() || !maps.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> lines = maps.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        if (line.endsWith(' ' + canonical))
+            return true;
+    }
+    return false;
+}
+
+// The type of a fixture plug-in in factory ("data", "process" or "view").
+static QString fixtureType(const QString &plugin, const QString &factory)
+{
+    if (factory == QLatin1String("data"))
+        return plugin + QStringLiteral("Data");
+    if (factory == QLatin1String("process"))
+        return plugin + QStringLiteral("Process");
+    return plugin + QStringLiteral("View");
+}
+
+// Whether factory makes an object of type; what it makes goes at once.
+static bool creates(const QString &factory, const QString &type)
+{
+    if (factory == QLatin1String("data")) {
+        std::unique_ptr<zebAbstractData> data(zebAbstractDataFactory::instance()->create(type));
+        return data != nullptr;
+    }
+    if (factory == QLatin1String("process")) {
+        std::unique_ptr<zebAbstractProcess> process(zebAbstractProcessFactory::instance()->create(type));
+        return process != nullptr;
+    }
+    std::unique_ptr<zebAbstractView> view(zebAbstractViewFactory::instance()->create(type));
+    return view != nullptr;
+}
+
+// Whether type is listed as an implementation of an interface in factory.
+static bool implemented(const QString &factory, const QString &type)
+{
+    if (factory == QLatin1String("data"))
+        return zebAbstractDataFactory::instance()->implementations().contains(type);
+    if (factory == QLatin1String("process"))
+        return zebAbstractProcessFactory::instance()->implementations().contains(type);
+    return zebAbstractViewFactory::instance()->implementations().contains(type);
+}
+
+static bool registeredIn(const QString &factory, const QString &type)
+{
+    if (factory == QLatin1String("data"))
+        return zebAbstractDataFactory::instance()->creators().contains(type);
+    if (factory == QLatin1String("process"))
+        return zebAbstractProcessFactory::instance()->exists(type);
+    return zebAbstractViewFactory::instance()->creators().contains(type);
 }
 
 class tst_zebPluginManager : public QObject
@@ -301,49 +364,35 @@ private slots:
         QTest::newRow("view factory") << "view";
     }
     // After its library is unloaded no creator of a plug-in is left to call
-    // into unmapped code; loaded again, it registers its types afresh.
+    // into unmapped code, nor a name that shares the plug-in's literals;
+    // loaded again, it registers its types afresh.
     void typesGoWithTheirPlugin()
     {
         QFETCH(QString, factory);
-        const auto create = [&factory]() -> bool {
-            if (factory == "data") {
-                std::unique_ptr<zebAbstractData> data(zebAbstractDataFactory::instance()->create(QStringLiteral("fooData")));
-                return data != nullptr;
-            }
-            if (factory == "process") {
-                std::unique_ptr<zebAbstractProcess> process(
-                        zebAbstractProcessFactory::instance()->create(QStringLiteral("fooProcess")));
-                return process != nullptr;
-            }
-            std::unique_ptr<zebAbstractView> view(zebAbstractViewFactory::instance()->create(QStringLiteral("fooView")));
-            return view != nullptr;
-        };
-        const auto registered = [&factory]() {
-            if (factory == "data")
-                return zebAbstractDataFactory::instance()->creators().contains(QStringLiteral("fooData"));
-            if (factory == "process")
-                return zebAbstractProcessFactory::instance()->exists(QStringLiteral("fooProcess"));
-            return zebAbstractViewFactory::instance()->creators().contains(QStringLiteral("fooView"));
-        };
+        const QString type = fixtureType(QStringLiteral("foo"), factory);
+        const QString path = fixture(QStringLiteral("good"), QStringLiteral("foo"));
 
         manager->setPath(fixtureDir(QStringLiteral("good")));
         for (int round = 0; round < 2; ++round) {
             manager->load(QStringLiteral("foo"));
             QCOMPARE(pluginNames(), QStringList{"foo"});
+            QVERIFY(mapped(path));
+            QVERIFY(implemented(factory, type));
             {
                 logCapture log(zebLog::Warn);
-                QVERIFY(create());
+                QVERIFY(creates(factory, type));
                 QVERIFY(log.lines().isEmpty());
             }
             manager->unload(QStringLiteral("foo"));
             QVERIFY(manager->plugins().isEmpty());
+            QVERIFY(!mapped(path));
 
             logCapture log(zebLog::Warn);
-            QVERIFY(!create());
-            QVERIFY(!registered());
+            QVERIFY(!creates(factory, type));
+            QVERIFY(!registeredIn(factory, type));
+            QVERIFY(!implemented(factory, type));
             const QStringList lines = log.lines();
             QCOMPARE(lines.size(), 1);
-            const QString type = factory == "data" ? "fooData" : factory == "process" ? "fooProcess" : "fooView";
             QVERIFY2(lines.first().contains(QStringLiteral("\"%1\" went with the plug-in \"foo\"").arg(type)),
                      qPrintable(lines.first()));
         }
