@@ -63,7 +63,8 @@ bool insertOnce(QObject *factory, QHash<QString, Info> &registry, const QString 
         return false;
     const QString key = zebPluginRegistrations::ownCopy(identifier);
     registry.insert(key, info);
-    zebPluginRegistrations::accepted(factory, kind, key, [&registry, key] { registry.remove(key); });
+    zebPluginRegistrations::accepted(factory, kind, key, zebPluginRegistrations::codeOf(info.creator),
+                                     [&registry, key] { registry.remove(key); });
     return true;
 }
 
@@ -268,7 +269,8 @@ bool zebAbstractDataFactory::registerDataType(const QString &type, zebAbstractDa
         return false;
     const QString key = zebPluginRegistrations::ownCopy(type);
     d->creators.insert(key, creator);
-    zebPluginRegistrations::accepted(this, QStringLiteral("data type"), key, [this, key] { d->creators.remove(key); });
+    zebPluginRegistrations::accepted(this, QStringLiteral("data type"), key, zebPluginRegistrations::codeOf(creator),
+                                     [this, key] { d->creators.remove(key); });
     return true;
 }
 
@@ -281,6 +283,7 @@ bool zebAbstractDataFactory::registerDataType(const QString &type, zebAbstractDa
     const QString key = zebPluginRegistrations::ownCopy(type);
     d->interfaces.insert(entry, key);
     zebPluginRegistrations::accepted(this, QStringLiteral("interface entry"), entry + QLatin1Char(' ') + key,
+                                     zebPluginRegistrations::codeOf(creator),
                                      [this, entry, key] { d->interfaces.remove(entry, key); });
     return true;
 }

@@ -288,9 +288,10 @@ void zebPluginManager::loadPlugin(const QString &path)
         delete loader;
         return;
     }
-    // What initialize() registers in the factories is recorded, so that the
-    // factories forget it when the library goes.
-    zebPluginRegistrations::begin(path, plugin->name());
+    // What initialize() registers in the factories with creators of this
+    // library is recorded, so that the factories forget it when the library
+    // goes.
+    zebPluginRegistrations::begin(path, plugin->name(), loader->fileName());
     const bool initialized = plugin->initialize();
     zebPluginRegistrations::finish();
     if (!initialized) {

@@ -2,12 +2,16 @@
 
 #include <zebLog.h>
 
+#include <QFile>
 #include <QHash>
 #include <QPair>
 #include <QPointer>
 #include <QVector>
 
 #include <mutex>
+
+#include <dlfcn.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -40,35 +44,76 @@ Registry &registry()
     return instance;
 }
 
-// The plug-in this thread records for (no path: none); registrations of
+// A plug-in being initialized on this thread, and the identity of its
+// library file. Links and other names of the file are the same file.
+struct Recording
+{
+    QString path;
+    QString name;
+    bool known = false; // whether the library file could be examined
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+// The plug-ins this thread records for, innermost last; registrations of
 // other threads are theirs.
-thread_local QString t_path;
-thread_local QString t_name;
+thread_local QVector<Recording> t_recordings;
+
+// Whether code lies in the library of recording. A library that could not be
+// examined is taken to hold everything, as a creator left behind after its
+// library is unmapped is worse than a type forgotten too early.
+bool holds(const Recording &recording, const void *code)
+{
+    if (!recording.known)
+        return true;
+    Dl_info info;
+    if (dladdr(code, &info) == 0 || !info.dli_fname || !*info.dli_fname)
+        return false;
+    struct stat file;
+    return ::stat(info.dli_fname, &file) == 0 && file.st_dev == recording.device && file.st_ino == recording.inode;
+}
 
 }
 
-void zebPluginRegistrations::begin(const QString &path, const QString &name)
+void zebPluginRegistrations::begin(const QString &path, const QString &name, const QString &library)
 {
-    t_path = ownCopy(path);
-    t_name = ownCopy(name);
+    Recording recording;
+    recording.path = ownCopy(path);
+    recording.name = ownCopy(name);
+    struct stat file;
+    if (!library.isEmpty() && ::stat(QFile::encodeName(library).constData(), &file) == 0) {
+        recording.known = true;
+        recording.device = file.st_dev;
+        recording.inode = file.st_ino;
+    }
+    t_recordings.append(recording);
 }
 
 void zebPluginRegistrations::finish()
 {
-    t_path.clear();
-    t_name.clear();
+    if (!t_recordings.isEmpty())
+        t_recordings.removeLast();
 }
 
-void zebPluginRegistrations::accepted(QObject *factory, const QString &kind, const QString &name,
+void zebPluginRegistrations::accepted(QObject *factory, const QString &kind, const QString &name, const void *code,
                                       std::function<void()> forget)
 {
+    // The host may register its own types from inside a plug-in's
+    // initialize() (a function-local static, events processed there): only
+    // what the plug-in's own code creates is the plug-in's.
+    const Recording *owner = nullptr;
+    for (int i = t_recordings.size() - 1; i >= 0 && !owner; --i) {
+        if (!code || holds(t_recordings.at(i), code))
+            owner = &t_recordings.at(i);
+    }
+
     Registry &r = registry();
     std::lock_guard<std::mutex> locker(r.mutex);
     r.withdrawn.remove(keyOf(factory, kind, name));
-    if (t_path.isEmpty())
+    if (!owner)
         return;
-    r.byPath[t_path].append(Registration{factory, ownCopy(kind), ownCopy(name), std::move(forget)});
-    r.names.insert(t_path, t_name);
+    r.byPath[owner->path].append(Registration{factory, ownCopy(kind), ownCopy(name), std::move(forget)});
+    r.names.insert(owner->path, owner->name);
 }
 
 int zebPluginRegistrations::forget(const QString &path)

@@ -69,7 +69,8 @@ bool zebAbstractProcessFactory::registerProcessType(const QString &type, zebAbst
     const QString key = zebPluginRegistrations::ownCopy(type);
     d->creators.insert(key, creator);
     d->counters.insert(key, 0);
-    zebPluginRegistrations::accepted(this, QStringLiteral("process type"), key, [this, key] { d->creators.remove(key); });
+    zebPluginRegistrations::accepted(this, QStringLiteral("process type"), key, zebPluginRegistrations::codeOf(creator),
+                                     [this, key] { d->creators.remove(key); });
     return true;
 }
 
@@ -82,6 +83,7 @@ bool zebAbstractProcessFactory::registerProcessType(const QString &type, zebAbst
     const QString key = zebPluginRegistrations::ownCopy(type);
     d->interfaces.insert(entry, key);
     zebPluginRegistrations::accepted(this, QStringLiteral("interface entry"), entry + QLatin1Char(' ') + key,
+                                     zebPluginRegistrations::codeOf(creator),
                                      [this, entry, key] { d->interfaces.remove(entry, key); });
     return true;
 }

@@ -96,7 +96,8 @@ bool registerHandler(QObject *factory, Table &table, const QString &kind, const 
     const zebAbstractViewFactory::zebHandlerKey key(zebPluginRegistrations::ownCopy(given.first),
                                                     zebPluginRegistrations::ownCopy(given.second));
     table.insert(key, creator);
-    zebPluginRegistrations::accepted(factory, kind, key.first, [&table, key] { table.remove(key); });
+    zebPluginRegistrations::accepted(factory, kind, key.first, zebPluginRegistrations::codeOf(creator),
+                                     [&table, key] { table.remove(key); });
     return true;
 }
 
@@ -214,7 +215,8 @@ bool zebAbstractViewFactory::registerViewType(const QString &type, zebAbstractVi
     // The factory's own copy: its tables outlive a plug-in's literals.
     const QString key = zebPluginRegistrations::ownCopy(type);
     d->creators.insert(key, creator);
-    zebPluginRegistrations::accepted(this, QStringLiteral("view type"), key, [this, key] { d->creators.remove(key); });
+    zebPluginRegistrations::accepted(this, QStringLiteral("view type"), key, zebPluginRegistrations::codeOf(creator),
+                                     [this, key] { d->creators.remove(key); });
     return true;
 }
 
@@ -227,6 +229,7 @@ bool zebAbstractViewFactory::registerViewType(const QString &type, zebAbstractVi
     const QString key = zebPluginRegistrations::ownCopy(type);
     d->interfaces.insert(entry, key);
     zebPluginRegistrations::accepted(this, QStringLiteral("interface entry"), entry + QLatin1Char(' ') + key,
+                                     zebPluginRegistrations::codeOf(creator),
                                      [this, entry, key] { d->interfaces.remove(entry, key); });
     return true;
 }

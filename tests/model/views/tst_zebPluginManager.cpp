@@ -108,6 +108,56 @@ static bool registeredIn(const QString &factory, const QString &type)
     return zebAbstractViewFactory::instance()->creators().contains(type);
 }
 
+// The host's own types, with creators in the host.
+static zebAbstractData *createHostData()
+{
+    return new zebAbstractData;
+}
+
+static zebAbstractProcess *createHostProcess()
+{
+    return new zebAbstractProcess;
+}
+
+static zebAbstractView *createHostView()
+{
+    return new zebAbstractView;
+}
+
+static const char *const hostFactories[] = {"data", "process", "view"};
+
+static QString hostType(const QString &factory, bool queued)
+{
+    return (queued ? QStringLiteral("hostQueued") : QStringLiteral("hostOnce")) + factory;
+}
+
+static void registerHostType(const QString &factory, const QString &type)
+{
+    if (factory == QLatin1String("data"))
+        zebAbstractDataFactory::instance()->registerDataType(type, &createHostData);
+    else if (factory == QLatin1String("process"))
+        zebAbstractProcessFactory::instance()->registerProcessType(type, &createHostProcess);
+    else
+        zebAbstractViewFactory::instance()->registerViewType(type, &createHostView);
+}
+
+// A host function that registers its type once, the first time anything
+// needs it, with a function-local static: a type taken away is not made
+// again.
+template <int Factory>
+void registerHostTypeOnce()
+{
+    static const bool registered = [] {
+        const QString factory = QLatin1String(hostFactories[Factory]);
+        registerHostType(factory, hostType(factory, false));
+        return true;
+    }();
+    Q_UNUSED(registered)
+}
+
+using hostHook = void (*)();
+static const hostHook hostHooks[] = {&registerHostTypeOnce<0>, &registerHostTypeOnce<1>, &registerHostTypeOnce<2>};
+
 class tst_zebPluginManager : public QObject
 {
     Q_OBJECT
@@ -398,6 +448,95 @@ private slots:
         }
         // What other plug-ins or the program registered stays.
         QVERIFY(zebAbstractDataFactory::instance()->create(QStringLiteral("neverRegistered")) == nullptr);
+    }
+
+    void hostTypesStay_data()
+    {
+        QTest::addColumn<int>("factory"); // in hostFactories
+        QTest::addColumn<bool>("queued");
+        QTest::newRow("data type, function-local static") << 0 << false;
+        QTest::newRow("process type, function-local static") << 1 << false;
+        QTest::newRow("view type, function-local static") << 2 << false;
+        QTest::newRow("data type, single shot") << 0 << true;
+        QTest::newRow("process type, single shot") << 1 << true;
+        QTest::newRow("view type, single shot") << 2 << true;
+    }
+    // The host registers its own type while a plug-in is being initialized:
+    // through a host function the plug-in calls, or from a single shot the
+    // plug-in's processEvents() runs. The type is the host's and stays when
+    // the plug-in goes; the plug-in's own types go.
+    void hostTypesStay()
+    {
+        QFETCH(int, factory);
+        QFETCH(bool, queued);
+        const QString factoryName = QLatin1String(hostFactories[factory]);
+        const QString type = hostType(factoryName, queued);
+        const QString path = fixture(QStringLiteral("host"), QStringLiteral("callsHost"));
+        QVERIFY(!registeredIn(factoryName, type));
+
+        if (queued)
+            QTimer::singleShot(0, [factoryName, type] { registerHostType(factoryName, type); });
+        else
+            qApp->setProperty("zebFixtureHostHook",
+                              QVariant::fromValue(reinterpret_cast<quintptr>(hostHooks[factory])));
+        manager->loadPlugin(path);
+        qApp->setProperty("zebFixtureHostHook", QVariant());
+        QVERIFY(manager->plugin(QStringLiteral("callsHost")));
+        QVERIFY(registeredIn(factoryName, type));
+        QVERIFY(registeredIn(factoryName, fixtureType(QStringLiteral("callsHost"), factoryName)));
+
+        manager->unloadPlugin(path);
+        QVERIFY(!manager->plugin(QStringLiteral("callsHost")));
+        QVERIFY(!mapped(path));
+        QVERIFY(!registeredIn(factoryName, fixtureType(QStringLiteral("callsHost"), factoryName)));
+        logCapture log(zebLog::Warn);
+        QVERIFY(registeredIn(factoryName, type));
+        QVERIFY(creates(factoryName, type));
+        QVERIFY(log.lines().isEmpty());
+    }
+
+    void nestedLoad_data()
+    {
+        QTest::addColumn<QString>("factory");
+        QTest::newRow("data factory") << "data";
+        QTest::newRow("process factory") << "process";
+        QTest::newRow("view factory") << "view";
+    }
+    // A plug-in that loads another one from its initialize() and registers
+    // its types afterwards: they are still its own, and go with it.
+    void nestedLoad()
+    {
+        QFETCH(QString, factory);
+        const QString outer = fixture(QStringLiteral("nested"), QStringLiteral("outer"));
+        const QString inner = fixture(QStringLiteral("nested"), QStringLiteral("inner"));
+        const QString outerType = fixtureType(QStringLiteral("outer"), factory);
+        const QString innerType = fixtureType(QStringLiteral("inner"), factory);
+
+        manager->setPath(fixtureDir(QStringLiteral("nested")));
+        manager->load(QStringLiteral("outer"));
+        QCOMPARE(pluginNames(), QStringList({"inner", "outer"}));
+        QCOMPARE(notes(), QStringList({"outer initialize", "inner initialize"}));
+        QVERIFY(creates(factory, outerType));
+        QVERIFY(creates(factory, innerType));
+
+        manager->unload(QStringLiteral("outer"));
+        QCOMPARE(pluginNames(), QStringList{"inner"});
+        QVERIFY(!mapped(outer));
+        {
+            logCapture log(zebLog::Warn);
+            QVERIFY(!creates(factory, outerType));
+            QVERIFY(!registeredIn(factory, outerType));
+            const QStringList lines = log.lines();
+            QCOMPARE(lines.size(), 1);
+            QVERIFY2(lines.first().contains(QStringLiteral("\"%1\" went with the plug-in \"outer\"").arg(outerType)),
+                     qPrintable(lines.first()));
+        }
+        // The plug-in it loaded keeps its types until it goes itself.
+        QVERIFY(creates(factory, innerType));
+        manager->unload(QStringLiteral("inner"));
+        QVERIFY(manager->plugins().isEmpty());
+        QVERIFY(!mapped(inner));
+        QVERIFY(!registeredIn(factory, innerType));
     }
 
     void loadAndUse()
