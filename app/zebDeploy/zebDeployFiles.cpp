@@ -72,7 +72,9 @@ void copyTree(const QString &sourcePath, const QString &destinationPath, const Q
         source.entryList(QStringList() << QStringLiteral("*"), QDir::Files | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &file : files) {
         const QString path = sourcePath + QLatin1Char('/') + file;
-        if (walk.mayCopy(path))
+        if (const char *why = deployUncopiable(path))
+            LogWarning() << "not copying" << path << why;
+        else
             copyFilePrintStatus(path, destinationPath + QLatin1Char('/') + file);
     }
 

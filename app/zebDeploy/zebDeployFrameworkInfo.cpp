@@ -107,38 +107,26 @@ bool DeployWalk::enter(const QString &directory)
     const QString canonical = info.canonicalFilePath();
     const bool ancestorOfRoot = !m_root.isEmpty()
         && (canonical == m_root || canonical == QLatin1String("/") || m_root.startsWith(canonical + QLatin1Char('/')));
+    // Reading what the walk writes would copy each copy again, one level deeper.
     bool avoided = false;
     for (const QString &path : qAsConst(m_avoided))
-        avoided = avoided || QFileInfo(path).canonicalFilePath() == canonical;
+        avoided = avoided || below(QFileInfo(path).canonicalFilePath(), canonical);
     if (canonical.isEmpty() || ancestorOfRoot || avoided || m_stack.contains(canonical)) {
         LogError() << "not entering" << directory << ": it leads back to" << canonical;
-        return false;
-    }
-    if (!below(m_root, canonical)) {
-        LogWarning() << "not entering" << directory << ": the link leads out of" << m_root;
         return false;
     }
     m_stack.append(canonical);
     return true;
 }
 
-bool DeployWalk::mayCopy(const QString &entry) const
+const char *deployUncopiable(const QString &entry)
 {
     const QFileInfo info(entry);
-    if (info.isSymLink() && !info.exists()) {
-        LogWarning() << "not copying" << entry << ": the link leads nowhere";
-        return false;
-    }
-    // A folder is not copied as a file either; the copy itself reports it.
-    if (!info.isFile() && !info.isDir()) {
-        LogWarning() << "not copying" << entry << ": not a regular file";
-        return false;
-    }
-    if (info.isSymLink() && !below(m_root, info.canonicalFilePath())) {
-        LogWarning() << "not copying" << entry << ": the link leads out of" << m_root;
-        return false;
-    }
-    return true;
+    if (info.isSymLink() && !info.exists())
+        return ": the link leads nowhere";
+    if (!info.isFile() && !info.isDir())
+        return ": not a regular file";
+    return nullptr;
 }
 
 void DeployWalk::leave()

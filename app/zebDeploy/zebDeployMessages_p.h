@@ -48,24 +48,27 @@ ToolRun runDeployTool(const QString &program, const QStringList &arguments);
 bool deployResolvesInside(const QString &root, const QString &path);
 bool deployStaysInside(const QString &root, const QString &path);
 
-// The directories a walk is inside, to stop at links that lead back into it
-// and to keep it to what lies below its root.
+// Why an entry met on a walk is not copied, or null when it may be: a
+// device would be read without end, a FIFO or socket blocks the copy and a
+// link to nowhere has nothing to copy. A link to a regular file is copied as
+// that file, wherever it leads: the walks read Qt installations that package
+// managers link into a shared prefix. A folder passes; the copy reports it.
+const char *deployUncopiable(const QString &entry);
+
+// The directories a walk is inside, so that links that lead back into it are
+// not followed without end. Links that lead elsewhere are followed.
 class DeployWalk
 {
 public:
     explicit DeployWalk(const QString &root);
     // True when the directory may be entered; reports a link that leads
-    // back to the walk, the root or one of the root's ancestors, and warns
-    // about one that leads out of the root. Links to what is no directory
-    // are passed over silently: they are listed (and warned about) as files.
+    // back to the walk, the root or one of the root's ancestors, or into a
+    // directory the walk writes. Links to what is no directory are passed
+    // over silently: they are listed (and refused) as files.
     bool enter(const QString &directory);
-    // True when an entry found on the walk may be copied. A device, FIFO or
-    // socket would be read without end or block the copy, and a link out of
-    // the root would pull in files nobody asked for: both are passed over
-    // with a warning.
-    bool mayCopy(const QString &entry) const;
     void leave();
-    // Keeps the walk out of a directory it writes into (a destination inside its source).
+    // Keeps the walk out of a directory it writes into (a destination inside
+    // its source, or one a link leads to), and out of all below it.
     void avoid(const QString &directory);
 
 private:

@@ -34,8 +34,19 @@ bool copyPlugin(const QString &appBundlePath, const QString &sourcePath, const Q
 }
 
 // The entries a plug-in folder is listed with: system entries too, so that
-// devices and FIFOs named like plug-ins are named when passed over.
+// devices, FIFOs and links to nowhere named like plug-ins are reported.
 const QDir::Filters pluginEntries = QDir::AllEntries | QDir::System;
+
+// A plug-in the run was to deploy and cannot is an error: the bundle would
+// lack it, and the run must not end as if it were whole.
+bool mayCopyPlugin(const QString &sourcePath)
+{
+    const char *why = deployUncopiable(sourcePath);
+    if (!why)
+        return true;
+    LogError() << "not copying" << sourcePath << why;
+    return false;
+}
 
 bool deployed(const DeploymentInfo &info, const char *framework)
 {
@@ -78,7 +89,7 @@ void deployPluginDirectory(const ApplicationBundleInfo &appBundleInfo, const QSt
 
         const QString sourcePath = pluginSourcePath + QLatin1Char('/') + pluginName;
         const QString destinationPath = pluginDestinationPath + QLatin1Char('/') + pluginName;
-        if (!walk.mayCopy(sourcePath)
+        if (!mayCopyPlugin(sourcePath)
             || !copyPlugin(appBundleInfo.path, sourcePath, pluginDestinationPath, destinationPath))
             continue;
         if (pluginName.contains(QLatin1String("libphonon_qt7")))
@@ -163,7 +174,7 @@ void deployZebPluginDirectory(const QString &appBundlePath, const DeploymentInfo
     for (const QString &pluginName : plugins) {
         const QString sourcePath = pluginSourcePath + QLatin1Char('/') + pluginName;
         const QString destinationPath = pluginDestinationPath + QLatin1Char('/') + pluginName;
-        if (!walk.mayCopy(sourcePath) || !copyPlugin(appBundlePath, sourcePath, pluginDestinationPath, destinationPath))
+        if (!mayCopyPlugin(sourcePath) || !copyPlugin(appBundlePath, sourcePath, pluginDestinationPath, destinationPath))
             continue;
         const QList<FrameworkInfo> frameworks = getQtFrameworks(destinationPath, false);
         deployQtFrameworks(frameworks, appBundlePath, destinationPath, false);

@@ -40,8 +40,8 @@ private slots:
     void recursiveCopy_data();
     void recursiveCopy();
     void recursiveCopyFilesBeforeFolders();
-    void recursiveCopyOnlyWhatStaysInside_data();
-    void recursiveCopyOnlyWhatStaysInside();
+    void recursiveCopyReadsLinksWritesInside_data();
+    void recursiveCopyReadsLinksWritesInside();
     void findAppBinary_data();
     void findAppBinary();
     void toolCommands();
@@ -188,7 +188,7 @@ void tst_zebDeployFiles::recursiveCopyFilesBeforeFolders()
     QCOMPARE(order, QStringList({"c.txt", "Z.txt", "a/y", "a/b/z", "B/x"}));
 }
 
-void tst_zebDeployFiles::recursiveCopyOnlyWhatStaysInside_data()
+void tst_zebDeployFiles::recursiveCopyReadsLinksWritesInside_data()
 {
     // name=target below the source; "<out>" stands for a folder beside the
     // source, which holds secret.txt and the FIFO pipe.
@@ -211,10 +211,12 @@ void tst_zebDeployFiles::recursiveCopyOnlyWhatStaysInside_data()
                                     << QString();
     QTest::newRow("link to nowhere") << QStringList{"gone=<out>/none"} << none << none << none << QStringList{"gone"}
                                      << QString();
-    QTest::newRow("link to a file outside") << QStringList{"sub/secret.txt=<out>/secret.txt"} << none << none << none
-                                            << QStringList{"sub/secret.txt"} << QString();
-    QTest::newRow("link to a folder outside")
-        << QStringList{"elsewhere=<out>"} << none << none << none << QStringList{"elsewhere"} << QString();
+    // What is read may lie anywhere: a link out of the source is copied as what it leads to.
+    QTest::newRow("link to a file outside") << QStringList{"sub/secret.txt=<out>/secret.txt"} << none << none
+                                            << QStringList{"sub/secret.txt"} << none << QString();
+    QTest::newRow("link to a folder outside") << QStringList{"elsewhere=<out>"} << none << none
+                                              << QStringList{"elsewhere/secret.txt"} << QStringList{"elsewhere/pipe"}
+                                              << QString();
     QTest::newRow("links inside the source are copied")
         << QStringList{"sub/Sub.framework/Versions/Current=A", "sub/Sub.framework/Sub=Versions/Current/Sub"} << none
         << none
@@ -223,7 +225,7 @@ void tst_zebDeployFiles::recursiveCopyOnlyWhatStaysInside_data()
     QTest::newRow("destination folder leads out") << none << none << QStringList{"sub=<out>"} << none << none << "sub";
 }
 
-void tst_zebDeployFiles::recursiveCopyOnlyWhatStaysInside()
+void tst_zebDeployFiles::recursiveCopyReadsLinksWritesInside()
 {
     QFETCH(QStringList, links);
     QFETCH(QStringList, fifos);
@@ -259,9 +261,12 @@ void tst_zebDeployFiles::recursiveCopyOnlyWhatStaysInside()
     expected.sort();
     QCOMPARE(filesBelow(destination), expected);
     QCOMPARE(snapshot(outside), outsideBefore);
-    // Neither a device nor a FIFO is recreated or read into a file.
+    // Neither a device nor a FIFO is recreated or read into a file, and
+    // what a link leads to is copied, not the link.
     const QMap<QString, QByteArray> copy = snapshot(destination, QStringList() << refused);
     QVERIFY(!copy.values().contains("special"));
+    for (const QByteArray &entry : copy)
+        QVERIFY2(!entry.startsWith("-> "), entry.constData());
     for (const QString &entry : skipped)
         QVERIFY2(!copy.contains(entry), qPrintable(entry));
 

@@ -51,6 +51,8 @@ private slots:
     void missingToolIsSaidFirst();
     void hostileBundles_data();
     void hostileBundles();
+    void readSideLinksAreFollowed_data();
+    void readSideLinksAreFollowed();
     void deploysBundle_data();
     void deploysBundle();
     void relinksQt();
@@ -194,17 +196,25 @@ void tst_zebDeployProgram::hostileBundles_data()
     // What must not be in the bundle afterwards, relative to it.
     QTest::addColumn<QString>("absent");
 
+    // A plug-in the run was to deploy and cannot copy fails the run.
     QTest::newRow("device link in a Qt plug-in folder")
-        << QStringList{"qt/plugins/platforms/libzero.dylib=/dev/zero"} << QString() << 0
-        << "WARNING: not copying \"<root>/qt/plugins/platforms/libzero.dylib\" : not a regular file"
+        << QStringList{"qt/plugins/platforms/libzero.dylib=/dev/zero"} << QString() << 1
+        << "ERROR: not copying \"<root>/qt/plugins/platforms/libzero.dylib\" : not a regular file"
         << "Contents/PlugIns/platforms/libzero.dylib";
+    QTest::newRow("link to nowhere in a Qt plug-in folder")
+        << QStringList{"qt/plugins/imageformats/libqgif.dylib=<out>/gone.dylib"} << QString() << 1
+        << "ERROR: not copying \"<root>/qt/plugins/imageformats/libqgif.dylib\" : the link leads nowhere"
+        << "Contents/PlugIns/imageformats/libqgif.dylib";
+    QTest::newRow("link to nowhere as a plug-in left out")
+        << QStringList{"qt/plugins/platforms/libqminimal_debug.dylib=<out>/gone.dylib"} << QString() << 0 << QString()
+        << "Contents/PlugIns/platforms/libqminimal_debug.dylib";
     QTest::newRow("device link in a framework's Resources")
         << QStringList{"qt/lib/QtGui.framework/Resources/zero=/dev/zero"} << QString() << 0
         << "WARNING: not copying \"<root>/qt/lib/QtGui.framework/Resources/zero\" : not a regular file"
         << "Contents/Frameworks/QtGui.framework/Resources/zero";
     QTest::newRow("FIFO link in a toolkit plug-in folder")
-        << QStringList{"zebplugins/data/libpipe.dylib=<fifo>"} << QString() << 0
-        << "WARNING: not copying \"<root>/zebplugins/data/libpipe.dylib\" : not a regular file"
+        << QStringList{"zebplugins/data/libpipe.dylib=<fifo>"} << QString() << 1
+        << "ERROR: not copying \"<root>/zebplugins/data/libpipe.dylib\" : not a regular file"
         << "Contents/PlugIns/libpipe.dylib";
     QTest::newRow("Contents/Frameworks leads out")
         << QStringList{"Foo.app/Contents/Frameworks=<out>"} << QString() << 1
@@ -266,8 +276,124 @@ void tst_zebDeployProgram::hostileBundles()
     if (!absent.isEmpty())
         QVERIFY2(!QFileInfo::exists(bundle + '/' + absent) && !QFileInfo(bundle + '/' + absent).isSymLink(), qPrintable(absent));
     // Apart from what was skipped, the bundle was deployed.
-    if (exitCode == 0)
+    if (exitCode == 0) {
+        QVERIFY2(!run.output.contains("ERROR:"), qPrintable(run.output));
         QVERIFY(QFileInfo(bundle + "/Contents/Resources/qt.conf").isFile());
+    }
+}
+
+void tst_zebDeployProgram::readSideLinksAreFollowed_data()
+{
+    // Entries moved before the run, from=to below the fixture's root, each
+    // leaving a relative link in its place: a package manager's shared
+    // prefix holds links into the folder it installed to.
+    QTest::addColumn<QStringList>("moved");
+    // More links, name=target below the root; "<root>" stands for the root.
+    QTest::addColumn<QStringList>("links");
+    // --qt-plugins below the root; the plug-ins of the Qt found when empty.
+    QTest::addColumn<QString>("qtPlugins");
+    // Regular files the bundle holds afterwards, relative to its Contents.
+    QTest::addColumn<QStringList>("copied");
+    QTest::addColumn<int>("exitCode");
+    // A line of the output; a quiet run when empty.
+    QTest::addColumn<QString>("message");
+
+    const QStringList none;
+    const QStringList sharedPlatforms{"share/plugins/platforms=../../qt/plugins/platforms"};
+    QTest::newRow("Qt plug-in folders linked into a shared prefix")
+        << none << (sharedPlatforms + QStringList{"share/plugins/imageformats=../../qt/plugins/imageformats"})
+        << "share/plugins"
+        << QStringList{"PlugIns/platforms/libqcocoa.dylib", "PlugIns/imageformats/libqjpeg.dylib", "Resources/qt.conf"}
+        << 0 << QString();
+    QTest::newRow("a Qt plug-in linked into another folder")
+        << QStringList{"qt/plugins/platforms/libqcocoa.dylib=store/platforms/libqcocoa.dylib"} << none << QString()
+        << QStringList{"PlugIns/platforms/libqcocoa.dylib", "PlugIns/imageformats/libqjpeg.dylib"} << 0 << QString();
+    QTest::newRow("the Qt plug-in folder a link")
+        << QStringList{"qt/plugins=store/plugins"} << none << QString()
+        << QStringList{"PlugIns/platforms/libqcocoa.dylib", "PlugIns/generic/libqtuiotouchplugin.dylib"} << 0 << QString();
+    QTest::newRow("a toolkit plug-in folder linked elsewhere")
+        << QStringList{"zebplugins/data=store/data"} << none << QString()
+        << QStringList{"PlugIns/libalpha.dylib", "PlugIns/libbeta.dylib", "PlugIns/libgamma.dylib"} << 0 << QString();
+    QTest::newRow("a toolkit plug-in linked elsewhere")
+        << QStringList{"zebplugins/views/libdelta_debug.dylib=store/libdelta_debug.dylib"} << none << QString()
+        << QStringList{"PlugIns/libdelta_debug.dylib", "PlugIns/libalpha.dylib"} << 0 << QString();
+    QTest::newRow("frameworks linked into a store, their resources too")
+        << QStringList{"qt/lib/QtGui.framework=store/QtGui.framework",
+                       "store/QtGui.framework/Resources/en.lproj=l10n/QtGui/en.lproj",
+                       "qt/lib/QtCore.framework/Resources/Info.plist=store/QtCore/Info.plist",
+                       "qt/lib/libz.1.dylib=store/libz.1.dylib"}
+        << none << QString()
+        << QStringList{"Frameworks/QtGui.framework/Versions/5/QtGui", "Frameworks/QtGui.framework/Resources/Info.plist",
+                       "Frameworks/QtGui.framework/Resources/en.lproj/strings.txt",
+                       "Frameworks/QtCore.framework/Resources/Info.plist", "Frameworks/libz.1.dylib"}
+        << 0 << QString();
+
+    // Followed links that lead back into the walk are still refused.
+    QTest::newRow("a followed link leads back to the plug-in folder")
+        << none << (sharedPlatforms + QStringList{"qt/plugins/platforms/all=../../../share/plugins"}) << "share/plugins"
+        << QStringList{"PlugIns/platforms/libqcocoa.dylib"} << 1
+        << "ERROR: not entering \"<root>/share/plugins/platforms/all\" : it leads back to \"<root>/share/plugins\"";
+    QTest::newRow("a followed link leads up, and back from there")
+        << none << (sharedPlatforms + QStringList{"qt/plugins/platforms/up=.."}) << "share/plugins"
+        << QStringList{"PlugIns/platforms/libqcocoa.dylib", "PlugIns/platforms/up/imageformats/libqjpeg.dylib"} << 1
+        << "ERROR: not entering \"<root>/share/plugins/platforms/up/platforms\" : it leads back to \"<root>/qt/plugins/platforms\"";
+    QTest::newRow("a link into what the run writes")
+        << none << QStringList{"qt/plugins/platforms/more=../../../Foo.app/Contents/PlugIns/platforms"} << QString()
+        << QStringList{"PlugIns/platforms/libqcocoa.dylib"} << 1
+        << "ERROR: not entering \"<root>/qt/plugins/platforms/more\" : it leads back to \"<root>/Foo.app/Contents/PlugIns/platforms\"";
+    // What the links lead to is read; the bundle is still never written through a link out of it.
+    QTest::newRow("read through a link, the bundle's folder a link out")
+        << none << (sharedPlatforms + QStringList{"Foo.app/Contents/PlugIns/platforms=<root>/outside"}) << "share/plugins"
+        << QStringList{"Resources/qt.conf"} << 1
+        << "ERROR: not writing \"<root>/Foo.app/Contents/PlugIns/platforms/libqcocoa.dylib\" : a link on the way leads out of";
+}
+
+void tst_zebDeployProgram::readSideLinksAreFollowed()
+{
+    QFETCH(QStringList, moved);
+    QFETCH(QStringList, links);
+    QFETCH(QString, qtPlugins);
+    QFETCH(QStringList, copied);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    const QString root = QFileInfo(m_tree->root).canonicalFilePath(), bundle = root + "/Foo.app";
+    QVERIFY(writeText(root + "/outside/keep.txt", "kept"));
+    for (const QString &move : moved) {
+        const QString from = root + '/' + move.section('=', 0, 0), to = root + '/' + move.section('=', 1);
+        QVERIFY(QDir().mkpath(QFileInfo(to).path()));
+        QVERIFY2(QDir().rename(from, to), qPrintable(from));
+        QVERIFY(QFile::link(QDir(QFileInfo(from).path()).relativeFilePath(to), from));
+    }
+    // The links the row puts in the bundle, as the snapshot shows them.
+    QMap<QString, QByteArray> bundleLinks;
+    for (const QString &link : links) {
+        const QString name = root + '/' + link.section('=', 0, 0), target = link.section('=', 1).replace("<root>", root);
+        QVERIFY(QDir().mkpath(QFileInfo(name).path()));
+        QVERIFY2(QFile::link(target, name), qPrintable(name));
+        if (name.startsWith(bundle + '/'))
+            bundleLinks.insert(name.mid(bundle.length() + 1), "-> " + QFile::encodeName(QFileInfo(name).symLinkTarget()));
+    }
+    message.replace("<root>", root);
+    const QMap<QString, QByteArray> before = snapshot(root, {"Foo.app", "tools.log"});
+
+    QStringList arguments{"--toolkit-plugins", root + "/zebplugins", bundle};
+    if (!qtPlugins.isEmpty())
+        arguments = QStringList{"--qt-plugins", root + '/' + qtPlugins} + arguments;
+    const programRun run = runProgram(arguments, m_env);
+    QCOMPARE(run.exitCode, exitCode);
+    if (message.isEmpty())
+        QCOMPARE(run.output.trimmed(), QString());
+    else
+        QVERIFY2(run.output.contains(message), qPrintable(run.output));
+    // Copies, not links, and nothing written beside the bundle.
+    for (const QString &file : copied) {
+        const QFileInfo info(bundle + "/Contents/" + file);
+        QVERIFY2(info.isFile() && !info.isSymLink(), qPrintable(file));
+    }
+    const QMap<QString, QByteArray> after = snapshot(bundle);
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        QVERIFY2(!it.value().startsWith("-> ") || bundleLinks.value(it.key()) == it.value(), qPrintable(it.key()));
+    QCOMPARE(snapshot(root, {"Foo.app", "tools.log"}), before);
 }
 
 void tst_zebDeployProgram::deploysBundle_data()
