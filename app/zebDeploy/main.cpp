@@ -110,7 +110,7 @@ int main(int argc, char **argv)
             continue;
         toolsFound = false;
         if (logLevel > 0)
-            std::fprintf(stderr, "zebDeploy needs %s (macOS developer tools), not found on PATH\n", qPrintable(tool));
+            std::fprintf(stderr, "ERROR: zebDeploy needs %s (macOS developer tools), not found on PATH\n", qPrintable(tool));
     }
     if (!toolsFound)
         return 1;

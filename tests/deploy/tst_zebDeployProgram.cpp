@@ -177,7 +177,8 @@ void tst_zebDeployProgram::missingToolIsSaidFirst()
         return;
     }
     QCOMPARE(run.exitCode, 1);
-    QCOMPARE(run.output.section('\n', 0, 0), "zebDeploy needs " + missing + " (macOS developer tools), not found on PATH");
+    QCOMPARE(run.output.section('\n', 0, 0),
+             "ERROR: zebDeploy needs " + missing + " (macOS developer tools), not found on PATH");
     QCOMPARE(run.output.trimmed().count('\n'), 0);
     // Refused before anything ran or was written.
     QVERIFY(!QFileInfo::exists(m_log));
