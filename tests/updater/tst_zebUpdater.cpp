@@ -47,6 +47,33 @@ QString run(const QString &program, const QStringList &args, const QString &dir 
     return QString();
 }
 
+// Copies the libraries of this build that program loads (as ldd resolves
+// them) into folder, under the names the loader looks for, readable by
+// everyone; an error message when that fails.
+QString copyBuildLibraries(const QString &program, const QString &folder)
+{
+    const QString ldd = QStandardPaths::findExecutable(QStringLiteral("ldd"));
+    if (ldd.isEmpty())
+        return QStringLiteral("no ldd on PATH");
+    QProcess p;
+    p.start(ldd, {program});
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return "ldd " + program + ": " + QString::fromLocal8Bit(p.readAllStandardError());
+    if (!QDir().mkpath(folder) || ::chmod(QFile::encodeName(folder).constData(), 0755) != 0)
+        return "cannot make " + folder;
+    const QString build = QFileInfo(QStringLiteral(ZEB_BUILD_DIR)).canonicalFilePath() + '/';
+    static const QRegularExpression resolved(QStringLiteral("^\\s*(\\S+) => (/\\S+) \\("));
+    for (const QString &line : QString::fromLocal8Bit(p.readAllStandardOutput()).split('\n')) {
+        const QRegularExpressionMatch match = resolved.match(line);
+        if (!match.hasMatch() || !QFileInfo(match.captured(2)).canonicalFilePath().startsWith(build))
+            continue;
+        const QString copy = folder + '/' + match.captured(1);
+        if (!QFile::copy(match.captured(2), copy) || ::chmod(QFile::encodeName(copy).constData(), 0755) != 0)
+            return "cannot copy " + match.captured(2) + " to " + copy;
+    }
+    return QString();
+}
+
 // Every entry below dir: kind, link target or content digest.
 QStringList tree(const QString &dir)
 {
@@ -709,13 +736,26 @@ QString tst_zebUpdater::installTree(const QString &dir, const QString &src, cons
     env.insert("TMPDIR", dir + "/tmp");
     driver.setProcessEnvironment(env);
     // The driver may run as another user: it reads the certificate and the
-    // key from copies of its own.
+    // key from copies of its own, and loads this build's libraries from
+    // copies too, since the build tree may lie in a folder only its owner
+    // can enter (root's home, a mktemp -d folder).
     QFile::remove(dir + "/ca.pem");
     QFile::remove(dir + "/key.pem");
-    if (!QFile::copy(certPath("trusted"), dir + "/ca.pem") || !QFile::copy(base.filePath("sign.pub.pem"), dir + "/key.pem"))
+    if (!QFile::copy(certPath("trusted"), dir + "/ca.pem") || !QFile::copy(base.filePath("sign.pub.pem"), dir + "/key.pem")
+        || !QFile::setPermissions(dir + "/ca.pem", QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther)
+        || !QFile::setPermissions(dir + "/key.pem", QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther))
         return "<no key>";
     const QStringList args = {dir + "/target/Foo.app/Contents/MacOS/updaterDriver", url + "/version.xml", "--ca",
                               dir + "/ca.pem", "--app-version", "1", "--key", dir + "/key.pem"};
+    if (!runAs.isEmpty()) {
+        const QString libraries = dir + "/lib";
+        const QString fault = copyBuildLibraries(args.first(), libraries);
+        if (!fault.isEmpty())
+            return "<no libraries: " + fault + ">";
+        const QString searched = env.value("LD_LIBRARY_PATH");
+        env.insert("LD_LIBRARY_PATH", searched.isEmpty() ? libraries : libraries + ':' + searched);
+        driver.setProcessEnvironment(env);
+    }
     if (runAs.isEmpty())
         driver.start(args.first(), args.mid(1));
     else
@@ -825,9 +865,21 @@ void tst_zebUpdater::failedMoveLeavesTheOldTree()
                             "--clear-groups", "--"};
     }
 
-    QTemporaryDir dir;
+    // The user the driver runs as must reach the folder: below /tmp, not
+    // below a TMPDIR that may be private.
+    QTemporaryDir dir(runAs.isEmpty() ? QDir::tempPath() + "/tst_zebUpdater-XXXXXX"
+                                      : QStringLiteral("/tmp/tst_zebUpdater-XXXXXX"));
     QVERIFY(dir.isValid());
     QVERIFY(setMode(dir.path(), 0755));
+    if (!runAs.isEmpty()) {
+        for (QFileInfo up(QFileInfo(dir.path()).canonicalPath()); ; up.setFile(up.path())) {
+            struct stat st;
+            if (::stat(QFile::encodeName(up.filePath()).constData(), &st) != 0 || !(st.st_mode & S_IXOTH))
+                QSKIP(qPrintable("the user nobody cannot enter " + up.filePath() + ", so no unprivileged run is possible"));
+            if (up.isRoot())
+                break;
+        }
+    }
     const QString contents = dir.filePath("target/Foo.app/Contents");
     const QString src = dir.filePath("src");
     QVERIFY(QDir().mkpath(contents + "/MacOS"));
