@@ -31,6 +31,10 @@ public:
         ended.load(std::memory_order_acquire);
     }
 
+    // A process's own update() (or a slot it calls directly) runs here: a
+    // wait from this thread could only wait on itself.
+    bool isCurrent() const { return QThread::currentThread() == this; }
+
 protected:
     void run() override
     {
@@ -56,6 +60,12 @@ zebAbstractProcessController::zebAbstractProcessController()
 zebAbstractProcessController::~zebAbstractProcessController()
 {
     d_thread->quit();
+    if (d_thread->isCurrent()) {
+        // Destroyed by its own run: the thread object must outlive the run,
+        // and goes through its creator's events once the run has ended.
+        QObject::connect(d_thread, &QThread::finished, d_thread, &QObject::deleteLater);
+        return;
+    }
     d_thread->waitForRun();
     delete d_thread;
 }
@@ -100,6 +110,13 @@ void zebAbstractProcessController::stop()
         begun = d_thread->runBegun;
     }
     zebAbstractProcess *process = begun ? d_thread->process : nullptr;
+    if (d_thread->isCurrent()) {
+        // Called by the run itself: the run ends when the caller returns,
+        // so cancelling is all there is to do.
+        if (process)
+            process->cancel();
+        return;
+    }
     if (!process) {
         d_thread->waitForRun();
         return;

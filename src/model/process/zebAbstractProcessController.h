@@ -16,7 +16,10 @@ class ZEBMODEL_EXPORT zebAbstractProcessController : public zebAbstractObject
 
 public:
     zebAbstractProcessController();
-    // Waits for a run in progress to end; the process is left alone.
+    // Waits for a run in progress to end; the process is left alone. Called
+    // from that run (the process's update() on the worker thread), it cannot
+    // wait: the thread object is then released once the run has ended,
+    // through the events of the thread that made the controller.
     ~zebAbstractProcessController() override;
 
     zebAbstractProcess *process();
@@ -30,7 +33,9 @@ public:
     // begins. While it waits it repeats the process's onCanceled() now and
     // then, for a process that cleared its flag as its run began. A process
     // whose update() ignores the cancellation finishes its run first. The
-    // thread is idle afterwards.
+    // thread is idle afterwards. Called from the run itself (the process's
+    // update() on the worker thread), it only cancels and returns: the run
+    // ends when update() does.
     void stop();
 
 private:

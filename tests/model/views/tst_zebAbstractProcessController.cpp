@@ -4,6 +4,9 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -78,6 +81,97 @@ static bool stopReturns(zebAbstractProcessController &controller, workerProcess 
     process.proceed.release();
     stopper.join();
     return returned;
+}
+
+// A process whose update() calls its own controller from the worker thread:
+// stop(), stop() then start(), or the controller's destructor.
+class selfStoppingProcess : public zebAbstractProcess
+{
+    Q_OBJECT
+public:
+    int update() override
+    {
+        ++runs;
+        canceledInRun = false;
+        const QByteArray what = call;
+        call = QByteArray();
+        if (what == "delete") {
+            // The thread object outlives the controller; its end is watched
+            // from here, the only place that reaches it.
+            connect(QThread::currentThread(), &QObject::destroyed, [this] { threadReleased = true; });
+            delete controller;
+        } else if (!what.isEmpty()) {
+            controller->stop();
+            if (what == "stop-start")
+                controller->start();
+        }
+        return canceledInRun ? 3 : 0;
+    }
+    void onCanceled() override
+    {
+        ++cancelCalls;
+        canceledInRun = true;
+    }
+
+    zebAbstractProcessController *controller = nullptr;
+    QByteArray call;
+    std::atomic<int> runs{0};
+    std::atomic<int> cancelCalls{0};
+    std::atomic<bool> canceledInRun{false};
+    std::atomic<bool> threadReleased{false};
+};
+
+// The child program: one run whose update() makes the call named by argv[2]
+// on its own controller, then, when the controller is still there, a stop()
+// and a plain run from this thread. It prints what the process saw. A run
+// that does not end is reported and the child leaves at once, since its
+// controller could only wait for ever.
+static int runFromWorker(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    selfStoppingProcess process;
+    std::atomic<int> canceled{0}, failures{0}, successes{0};
+    QSemaphore ended;
+    QObject::connect(&process, &zebAbstractProcess::canceled, [&] { ++canceled; });
+    QObject::connect(&process, &zebAbstractProcess::failure, [&] { ++failures; ended.release(); });
+    QObject::connect(&process, &zebAbstractProcess::success, [&] { ++successes; ended.release(); });
+    auto *controller = new zebAbstractProcessController;
+    process.controller = controller;
+    process.call = argv[2];
+    controller->setProcess(&process);
+    controller->start();
+    auto awaitRun = [&] {
+        if (ended.tryAcquire(1, 20000))
+            return;
+        std::printf("the run did not end\n");
+        std::fflush(stdout);
+        std::_Exit(1);
+    };
+    awaitRun();
+    // What the run saw of its own call; a stop() from here may cancel the
+    // end of the run again, and is not counted.
+    std::printf("cancels %d canceled %d failures %d successes %d", process.cancelCalls.load(), canceled.load(),
+                failures.load(), successes.load());
+    if (std::strcmp(argv[2], "delete") == 0) {
+        // The thread object goes once the run has ended, through this
+        // thread's events.
+        QDeadlineTimer deadline(20000);
+        while (!process.threadReleased && !deadline.hasExpired()) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        std::printf(", thread %s\n", process.threadReleased ? "released" : "kept");
+    } else {
+        // The controller runs again as before.
+        controller->stop();
+        controller->start();
+        awaitRun();
+        controller->stop();
+        delete controller;
+        std::printf(", runs %d\n", process.runs.load());
+    }
+    std::fflush(stdout);
+    return 0;
 }
 
 class tst_zebAbstractProcessController : public QObject
@@ -215,6 +309,43 @@ private slots:
         QCOMPARE(canceled.count(), 1);
     }
 
+    void callsFromTheWorkerThread_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QByteArray>("output");
+        // The stop cancels the run it is called from; the start inside the
+        // same run is ignored like any start of a running thread.
+        QTest::newRow("stop()") << "stop" << QByteArray("cancels 1 canceled 1 failures 1 successes 0, runs 2\n");
+        QTest::newRow("stop(), then start()") << "stop-start"
+                                              << QByteArray("cancels 1 canceled 1 failures 1 successes 0, runs 2\n");
+        QTest::newRow("the destructor") << "delete"
+                                        << QByteArray("cancels 0 canceled 0 failures 0 successes 1, thread released\n");
+    }
+    // A process that stops or destroys its own controller from its update()
+    // cannot be waited for by that call: the call returns and the run ends.
+    // In a child process, so that a call that never returns fails the test
+    // instead of holding the suite.
+    void callsFromTheWorkerThread()
+    {
+        QFETCH(QString, call);
+        QFETCH(QByteArray, output);
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {"--from-worker", call});
+        const bool finished = child.waitForFinished(60000);
+        if (!finished) {
+            child.kill();
+            child.waitForFinished();
+        }
+        const QByteArray printed = child.readAllStandardOutput();
+        const QByteArray errors = child.readAllStandardError();
+        // A thread that waits on itself repeats its warning: the start says enough.
+        const QByteArray seen = printed + errors.left(300);
+        QVERIFY2(finished, "the child did not end");
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, seen.constData());
+        QCOMPARE(printed, output);
+        QVERIFY2(!errors.contains("wait on itself"), seen.constData());
+    }
+
     void destructionWaitsForTheRun()
     {
         workerProcess process(workerProcess::IgnoresCancel);
@@ -229,5 +360,12 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_zebAbstractProcessController)
+int main(int argc, char **argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--from-worker") == 0)
+        return runFromWorker(argc, argv);
+    QCoreApplication app(argc, argv);
+    tst_zebAbstractProcessController test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_zebAbstractProcessController.moc"
