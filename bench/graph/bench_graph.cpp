@@ -7,6 +7,7 @@
 #include <zebDistributedGraphTopology.h>
 #include <zebDistributedGraphWriter.h>
 #include <zebDistributedMapper.h>
+#include <zebIOCompressor.h>
 
 #include <QDir>
 #include <QFile>
@@ -29,7 +30,7 @@ constexpr qlonglong Band = 5;             // ... each joined to 2 x 5 neighbours
 struct Files
 {
     QTemporaryDir dir;
-    QString plain, gz;
+    QString plain, gz, members;
     qint64 bytes = 0;
 
     Files()
@@ -49,6 +50,20 @@ struct Files
         zebDistributedGraphWriter::writeMetis(plain, Side * Side, offsets.data(), neighbours.data());
         zebDistributedGraphWriter::writeMetis(gz, Side * Side, offsets.data(), neighbours.data());
         bytes = QFileInfo(plain).size();
+        // The same text as gzip members of 64 KiB each, as block-compressing
+        // tools write it.
+        members = plain + ".members.gz";
+        QFile text(plain);
+        QFile out(members);
+        text.open(QIODevice::ReadOnly);
+        out.open(QIODevice::WriteOnly);
+        for (QByteArray block = text.read(1 << 16); !block.isEmpty(); block = text.read(1 << 16)) {
+            zebIOCompressor member(&out);
+            member.setStreamFormat(zebIOCompressor::GzipStream);
+            member.open(QIODevice::WriteOnly);
+            member.write(block);
+            member.close();
+        }
     }
 };
 
@@ -94,7 +109,7 @@ void BM_FromCharsFloor(benchmark::State &state)
 
 void BM_ReaderParse(benchmark::State &state)
 {
-    const QString path = state.range(0) ? files().gz : files().plain;
+    const QString path = state.range(0) == 2 ? files().members : state.range(0) ? files().gz : files().plain;
     for (auto _ : state) {
         zebDistributedGraphReader reader;
         benchmark::DoNotOptimize(reader.readFile(path, zebDistributedGraphReader::UndirectedMetis, false));
@@ -191,7 +206,7 @@ void BM_Assemble(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_FromCharsFloor)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReaderParse)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReaderParse)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Read)->Args({0, 1})->Args({1, 1})->Args({0, 4})->Args({1, 4})->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RowOfVertexAlone)->Arg(1)->Arg(4)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SerialBuild)->Unit(benchmark::kMillisecond)->Iterations(3);

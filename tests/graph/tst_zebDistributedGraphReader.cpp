@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <zlib.h>
 
 using Ids = QVector<qlonglong>;
 using Reader = zebDistributedGraphReader;
@@ -43,6 +44,8 @@ private slots:
     void hostileFiles_data();
     void hostileFiles();
     void droppedIdsAreCounted();
+    void gzipMembers_data();
+    void gzipMembers();
 };
 
 void tst_zebDistributedGraphReader::metis_data()
@@ -357,6 +360,141 @@ void tst_zebDistributedGraphReader::droppedIdsAreCounted()
     QCOMPARE(caughtWarnings.filter(QStringLiteral("bad vertice id")).size(), 10);
     QCOMPARE(caughtWarnings.last(),
              QStringLiteral("zebDistributedGraphReader: %1 more bad vertex ids dropped in memory.graph").arg(bad - 10));
+}
+
+// One gzip member holding `text`, as gzip and zlib's gzwrite() write one.
+static QByteArray gzipMember(const QByteArray &text)
+{
+    z_stream zs{};
+    if (deflateInit2(&zs, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return QByteArray();
+    QByteArray member(int(deflateBound(&zs, uLong(text.size()))), Qt::Uninitialized);
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(text.constData()));
+    zs.avail_in = uInt(text.size());
+    zs.next_out = reinterpret_cast<Bytef *>(member.data());
+    zs.avail_out = uInt(member.size());
+    const int status = deflate(&zs, Z_FINISH);
+    member.resize(int(zs.total_out));
+    deflateEnd(&zs);
+    return status == Z_STREAM_END ? member : QByteArray();
+}
+
+// A ring of 2000 vertices with chords, as METIS text.
+static QByteArray ringGraph()
+{
+    const int n = 2000;
+    QByteArray text = QByteArray::number(n) + ' ' + QByteArray::number(2 * n) + '\n';
+    for (int v = 0; v < n; ++v) {
+        for (int step : {1, n - 1, 7, n - 7})
+            text += QByteArray::number((v + step) % n + 1) + (step == n - 7 ? '\n' : ' ');
+    }
+    return text;
+}
+
+static bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+}
+
+void tst_zebDistributedGraphReader::gzipMembers_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("format");
+    // Where each member after the first begins in the text; a cut repeated
+    // makes an empty member.
+    QTest::addColumn<QVector<int>>("cuts");
+    // Bytes after the last member, and the warning or error they give.
+    QTest::addColumn<QByteArray>("tail");
+    QTest::addColumn<QString>("warning");
+    QTest::addColumn<QString>("error");
+
+    const int metis = Reader::UndirectedMetis;
+    const QByteArray ring = ringGraph();
+    int lineEnd = 0;
+    for (int line = 0; line < 1000; ++line)
+        lineEnd = ring.indexOf('\n', lineEnd) + 1;
+    const int inLine = lineEnd + 3;
+    QVector<int> every500;
+    for (int at = 500; at < ring.size(); at += 500)
+        every500 << at;
+    QFile mtxFile(QStringLiteral(ZEB_GRAPH_FIXTURES) + "/grid12.mtx");
+    QVERIFY(mtxFile.open(QIODevice::ReadOnly));
+    const QByteArray mtx = mtxFile.readAll();
+    QVector<int> everyLine;
+    for (int at = mtx.indexOf('\n') + 1; at > 0 && at < mtx.size(); at = mtx.indexOf('\n', at) + 1)
+        everyLine << at;
+    const QString ignored = QStringLiteral("bytes after the last gzip member ignored");
+
+    QTest::newRow("two members, cut at a line end") << ring << metis << QVector<int>{lineEnd} << QByteArray() << QString() << QString();
+    QTest::newRow("two members, cut inside a line") << ring << metis << QVector<int>{inLine} << QByteArray() << QString() << QString();
+    QTest::newRow("two members, cut inside the header") << ring << metis << QVector<int>{2} << QByteArray() << QString() << QString();
+    QTest::newRow("a member every 500 bytes") << ring << metis << every500 << QByteArray() << QString() << QString();
+    QTest::newRow("an empty member between two") << ring << metis << QVector<int>{inLine, inLine} << QByteArray() << QString() << QString();
+    QTest::newRow("an empty member first") << ring << metis << QVector<int>{0} << QByteArray() << QString() << QString();
+    QTest::newRow("an empty member last") << ring << metis << QVector<int>{inLine, ring.size()} << QByteArray() << QString() << QString();
+    QTest::newRow("Matrix Market, a member per line")
+        << mtx << int(Reader::MatrixMarketCoordinate) << everyLine << QByteArray() << QString() << QString();
+    // What follows the last member and does not begin another is no part of
+    // the graph: read as before, and said.
+    QTest::newRow("trailing garbage") << ring << metis << QVector<int>{inLine} << QByteArray("junk\n1 2 3\n")
+                                      << QStringLiteral("11 %1").arg(ignored) << QString();
+    QTest::newRow("trailing zero bytes") << ring << metis << QVector<int>{inLine} << QByteArray(512, '\0')
+                                         << QStringLiteral("512 %1").arg(ignored) << QString();
+    QTest::newRow("one byte after the last member") << ring << metis << QVector<int>{inLine} << QByteArray("\x1f")
+                                                    << QStringLiteral("1 %1").arg(ignored) << QString();
+    // A member that begins and is damaged is an error, as for zcat.
+    QTest::newRow("a damaged member") << ring << metis << QVector<int>{inLine} << QByteArray("\x1f\x8bxxxxxxxxxxxxxxxxxx")
+                                      << QString() << QStringLiteral("cannot read: Internal zlib error when decompressing");
+    QTest::newRow("a truncated member") << ring << metis << QVector<int>{inLine} << gzipMember("1 2\n").left(12)
+                                        << QString() << QStringLiteral("the compressed stream is truncated");
+}
+
+// A file of several gzip members reads as the text they hold together, as
+// zcat reads it: the same graph as one member gives.
+void tst_zebDistributedGraphReader::gzipMembers()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, format);
+    QFETCH(QVector<int>, cuts);
+    QFETCH(QByteArray, tail);
+    QFETCH(QString, warning);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const bool values = format == Reader::MatrixMarketCoordinate;
+    const QString single = dir.filePath(QStringLiteral("single.graph.gz"));
+    QVERIFY(writeFile(single, gzipMember(text)));
+    Reader expected;
+    QVERIFY2(expected.readFile(single, format, values), qPrintable(expected.errorString()));
+
+    QByteArray members;
+    int from = 0;
+    for (int cut : cuts + QVector<int>{text.size()}) {
+        const QByteArray member = gzipMember(text.mid(from, cut - from));
+        QVERIFY(!member.isEmpty());
+        members += member;
+        from = cut;
+    }
+    const QString path = dir.filePath(QStringLiteral("members.graph.gz"));
+    QVERIFY(writeFile(path, members + tail));
+
+    if (!warning.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("zebDistributedGraphReader: %1: %2").arg(path, warning)));
+    if (!error.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(error)));
+    Reader r;
+    const bool ok = r.readFile(path, format, values);
+    if (!error.isEmpty()) {
+        QVERIFY(!ok);
+        QVERIFY2(r.errorString().startsWith(path) && r.errorString().contains(error), qPrintable(r.errorString()));
+        QCOMPARE(r.vertexCount(), 0LL);
+        return;
+    }
+    QVERIFY2(ok, qPrintable(r.errorString()));
+    QCOMPARE(r.vertexCount(), expected.vertexCount());
+    QCOMPARE(r.offsets(), expected.offsets());
+    QCOMPARE(r.neighbours(), expected.neighbours());
+    QCOMPARE(r.values(), expected.values());
 }
 
 QTEST_GUILESS_MAIN(tst_zebDistributedGraphReader)

@@ -152,7 +152,7 @@ private:
             const qint64 doubled = std::min(qint64(m_buffer.size()) * 2, m_maxLine + block + 1);
             m_buffer.resize(size_t(std::max(kept + block, doubled)));
         }
-        const qint64 got = m_device->read(m_buffer.data() + m_end, qint64(m_buffer.size()) - m_end);
+        const qint64 got = readBlock(m_buffer.data() + m_end, qint64(m_buffer.size()) - m_end);
         if (got < 0) {
             m_error = QStringLiteral("cannot read: %1").arg(m_device->errorString());
             return false;
@@ -163,12 +163,76 @@ private:
         return true;
     }
 
+protected:
+    // Up to `room` bytes of text; 0 at its end, -1 on an error of the device.
+    virtual qint64 readBlock(char *to, qint64 room) { return m_device->read(to, room); }
+
     QIODevice *m_device;
+
+private:
     std::vector<char> m_buffer = std::vector<char>(1);
     qint64 m_begin = 0;
     qint64 m_scan = 0;
     qint64 m_end = 0;
     bool m_atEnd = false;
+};
+
+// The text of a gzip file, member after member, as zcat reads it: a file may
+// hold several gzip members one after another (what `cat a.gz b.gz` and the
+// block-compressing tools write). The inflater ends at the end of a member
+// and gives the bytes after it back to the file; the next member is opened
+// on them. Bytes after the last member that do not begin another one are
+// not text of the graph: they are left unread, with a warning.
+class GzipMemberLines final : public DeviceLines
+{
+public:
+    // `first` is open on the first member of `file`.
+    GzipMemberLines(QFile &file, zebIOCompressor &first)
+        : DeviceLines(&first), m_file(file), m_current(&first)
+    {
+    }
+
+protected:
+    qint64 readBlock(char *to, qint64 room) override
+    {
+        for (;;) {
+            const qint64 got = m_current->read(to, room);
+            if (got != 0 || m_file.atEnd())
+                return got;
+            static const char magic[] = {'\x1f', '\x8b'};
+            if (m_file.peek(2) != QByteArray::fromRawData(magic, 2)) {
+                qWarning().noquote() << QStringLiteral("zebDistributedGraphReader: %1: %2 bytes after the last gzip "
+                                                       "member ignored")
+                                            .arg(m_file.fileName())
+                                            .arg(m_file.size() - m_file.pos());
+                return 0;
+            }
+            m_current->close();
+            // A member ends by giving back what its inflater read past it,
+            // a byte at a time: the next member is read in blocks of a
+            // sixteenth of the last member's size, so that many short
+            // members do not each give back a large block, nor long ones
+            // take many small reads.
+            const qint64 end = m_file.pos();
+            const int block = int(qBound<qint64>(64, (end - m_memberStart) / 16, 65500));
+            m_memberStart = end;
+            if (!m_later || block != m_laterBlock) {
+                m_later.reset(new zebIOCompressor(&m_file, 6, block));
+                m_laterBlock = block;
+            }
+            m_current = m_later.get();
+            m_device = m_current;
+            if (!m_current->open(QIODevice::ReadOnly))
+                return -1;
+        }
+    }
+
+private:
+    QFile &m_file;
+    zebIOCompressor *m_current;
+    std::unique_ptr<zebIOCompressor> m_later;
+    int m_laterBlock = 0;
+    qint64 m_memberStart = 0;
 };
 
 inline Line trimmed(Line l)
@@ -483,20 +547,19 @@ bool zebDistributedGraphReader::readFile(const QString &filename, int format, bo
         return d->fail(0, QStringLiteral("cannot open: %1").arg(file.errorString()));
     // The text is parsed as it is read and inflated, so a compressed file that
     // inflates to far more than its graph never sits in memory whole.
-    std::unique_ptr<zebIOCompressor> inflater;
-    QIODevice *device = &file;
     qlonglong size = file.size();
-    if (QFileInfo(filename).suffix() == QLatin1String("gz")) {
-        inflater.reset(new zebIOCompressor(&file, 6, 65500));
-        if (!inflater->open(QIODevice::ReadOnly))
-            return d->fail(0, QStringLiteral("cannot open"));
-        device = inflater.get();
-        // Reservations follow a generous estimate of the inflated size.
-        size = size > (qlonglong(1) << 56) ? size : size * 8;
+    if (QFileInfo(filename).suffix() != QLatin1String("gz")) {
+        DeviceLines lines(&file);
+        return d->parse(lines, size, format, withValues);
     }
-    DeviceLines lines(device);
+    zebIOCompressor inflater(&file, 6, 65500);
+    if (!inflater.open(QIODevice::ReadOnly))
+        return d->fail(0, QStringLiteral("cannot open"));
+    // Reservations follow a generous estimate of the inflated size.
+    size = size > (qlonglong(1) << 56) ? size : size * 8;
+    GzipMemberLines lines(file, inflater);
     const bool ok = d->parse(lines, size, format, withValues);
-    device->close();
+    inflater.close();
     return ok;
 }
 
