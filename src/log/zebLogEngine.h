@@ -29,9 +29,12 @@ private:
 ZEBLOG_EXPORT QString zebLogLevel2String(zebLog::Level level);
 
 // Call sites. Nothing after the macro is evaluated when the logger's level
-// is above the macro's level.
+// is above the macro's level. The test opens a for statement, not an if, so
+// a call site standing unbraced under the caller's own if leaves no else to
+// dangle; the loop runs at most once and costs what the test costs.
 #define ZEB_LOG_AT(lvl) \
-    if (!zebLogger::isEnabled(lvl)) {} else zebLogEngine((lvl), false).stream()
+    for (bool zeb_log_enabled = zebLogger::isEnabled(lvl); zeb_log_enabled; zeb_log_enabled = false) \
+        zebLogEngine((lvl), false).stream()
 
 #define zebLogTrace() ZEB_LOG_AT(zebLog::Trace)
 #define zebLogDebug() ZEB_LOG_AT(zebLog::Debug)
