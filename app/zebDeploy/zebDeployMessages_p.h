@@ -9,22 +9,21 @@
 
 void countDeployError();
 
-// The tool's message lines, each printed only when logLevel passes its threshold.
+// The tool's message lines, each printed only when logLevel passes its
+// threshold. A for statement, not an if, so that a line standing unbraced
+// under the caller's own if leaves no else to dangle.
 #define LogError()                                                                 \
-    if (countDeployError(), logLevel < 1) {                                        \
-    } else                                                                         \
+    for (bool deploy_log_on = (countDeployError(), logLevel >= 1); deploy_log_on; \
+         deploy_log_on = false)                                                    \
         qDebug() << "ERROR:"
 #define LogWarning()                                                               \
-    if (logLevel < 1) {                                                            \
-    } else                                                                         \
+    for (bool deploy_log_on = logLevel >= 1; deploy_log_on; deploy_log_on = false) \
         qDebug() << "WARNING:"
 #define LogNormal()                                                                \
-    if (logLevel < 2) {                                                            \
-    } else                                                                         \
+    for (bool deploy_log_on = logLevel >= 2; deploy_log_on; deploy_log_on = false) \
         qDebug() << "Log:"
 #define LogDebug()                                                                 \
-    if (logLevel < 3) {                                                            \
-    } else                                                                         \
+    for (bool deploy_log_on = logLevel >= 3; deploy_log_on; deploy_log_on = false) \
         qDebug() << "Log:"
 
 // The outcome of one developer-tool run.
