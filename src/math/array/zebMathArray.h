@@ -241,11 +241,15 @@ private:
     // into a new block. On failure the array is unchanged.
     zebMathArrayData *resizeOwned(qint64 newCapacity)
     {
-        if (QTypeInfo<T>::isRelocatable) {
-            void *memory = std::realloc(m_block, bytesFor(newCapacity));
+        if constexpr (QTypeInfo<T>::isRelocatable) {
+            // realloc moves the elements as bytes, which their type allows;
+            // the header is not moved as an object but made again, with the
+            // one reference of the array that owns the block.
+            void *memory = std::realloc(static_cast<void *>(m_block), bytesFor(newCapacity));
             if (!memory)
                 qBadAlloc();
-            zebMathArrayData *block = static_cast<zebMathArrayData *>(memory);
+            zebMathArrayData *block = new (memory) zebMathArrayData;
+            block->ref.storeRelaxed(1);
             block->capacity = newCapacity;
             return block;
         }
