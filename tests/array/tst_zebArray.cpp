@@ -707,8 +707,10 @@ void tst_zebArray::assignInlineCopies()
     QCOMPARE(two.size(), 2);
     QCOMPARE(copy.size(), 3);
 
-    // Self-assignment, with and without a shared header.
-    copy = copy;
+    // Self-assignment, with and without a shared header (through a
+    // reference, as self-assignment happens in real code).
+    const zebArray<double> &self = copy;
+    copy = self;
     QCOMPARE(copy.size(), 3);
     zebArray<QString> big(20, QStringLiteral("x"));
     const zebArray<QString> &alias = big;

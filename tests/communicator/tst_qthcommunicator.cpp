@@ -85,14 +85,6 @@ QStringList runReduce(qthDistributedCommunicator &communicator, QMetaType::Type 
     });
 }
 
-QStringList hostList(int n)
-{
-    QStringList hosts;
-    for (int i = 0; i < n; ++i)
-        hosts << QStringLiteral("localhost");
-    return hosts;
-}
-
 } // namespace
 
 // The thread-based communicator: ranks as threads, messages, collectives

@@ -79,7 +79,8 @@ class tst_zebFinder : public QObject
     {
         auto fs = qobject_cast<QFileSystemModel *>(view->model());
         QRect rect;
-        QTest::qWaitFor([&] { return (rect = view->visualRect(fs->index(path(name)))).isValid(); });
+        if (!QTest::qWaitFor([&] { return (rect = view->visualRect(fs->index(path(name)))).isValid(); }))
+            qWarning("%s was never laid out in the view", qPrintable(name));
         return rect;
     }
 

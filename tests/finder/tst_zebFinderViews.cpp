@@ -130,10 +130,11 @@ class tst_zebFinderViews : public QObject
         if (name.isEmpty())
             return QPoint(view->viewport()->width() - 5, view->viewport()->height() - 5);
         QRect rect;
-        QTest::qWaitFor([&] {
-            rect = view->visualRect(indexOf(view, name));
-            return rect.isValid();
-        });
+        if (!QTest::qWaitFor([&] {
+                rect = view->visualRect(indexOf(view, name));
+                return rect.isValid();
+            }))
+            qWarning("%s was never laid out in the view", qPrintable(name));
         return rect.center();
     }
 

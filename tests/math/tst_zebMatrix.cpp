@@ -192,7 +192,8 @@ void tst_zebMatrix::sameTemporaryOnBothSides()
     QCOMPARE(&doubled, &t);
     QCOMPARE(DenseMatrix::alive, 3);
     QCOMPARE(valuesOf(doubled), std::vector<double>({ 8, 12 }));
-    zebMatrix &self = doubled = doubled;
+    const zebMatrix &alias = doubled;
+    zebMatrix &self = doubled = alias;
     QCOMPARE(&self, &t);
     QCOMPARE(DenseMatrix::alive, 3);
     QCOMPARE(valuesOf(self), std::vector<double>({ 8, 12 }));

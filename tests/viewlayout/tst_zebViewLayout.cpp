@@ -382,7 +382,7 @@ private slots:
         layout.show();
         QVERIFY(QTest::qWaitForWindowExposed(&layout));
         QSignalSpy unfocused(&layout, SIGNAL(unfocused(zebAbstractView *)));
-        for (const QString &step : {"show r 0", "horzt r", "show r2 1", "vertc r2", "show r22 2"})
+        for (const char *step : {"show r 0", "horzt r", "show r2 1", "vertc r2", "show r22 2"})
             run(&layout, step);
         QCOMPARE(::shape(layout.root()), QStringLiteral("H(LabelView0,V(LabelView1,LabelView2))"));
         const QPointer<QLabel> shownLabel = static_cast<LabelView *>(views.at(1).data())->label;
@@ -531,7 +531,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&layout));
         // H(V(0, 1), 2): closing 2 adopts the vertical pair; the focus lands
         // in the first leaf of the new first child.
-        for (const QString &step : {"show r 0", "horzt r", "show r2 2", "vertc r1", "show r12 1", "close r2"})
+        for (const char *step : {"show r 0", "horzt r", "show r2 2", "vertc r1", "show r12 1", "close r2"})
             run(&layout, step);
         QCOMPARE(::shape(layout.root()), QStringLiteral("V(LabelView0,LabelView1)"));
         QCOMPARE(layout.current(), layout.root()->first());

@@ -505,7 +505,6 @@ void zebDistributedGraphTopology::buildDomainDecompositionData()
     if (!m_assembled)
         return;
     DDData &dd = m_dd;
-    const int ranks = m_comm->size();
 
     for (auto it = dd.foreign_map.begin(); it != dd.foreign_map.end();) {
         if (!dd.cross_map.contains(it.key())) {

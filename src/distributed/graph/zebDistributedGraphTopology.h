@@ -205,7 +205,8 @@ public:
     qlonglong firstEdge() const { return m_first_edge; }
 
 private:
-    const zebDistributedGraphTopology *m_graph;
+    // The graph the cursor belongs to; its reads go straight to the blocks below.
+    [[maybe_unused]] const zebDistributedGraphTopology *m_graph;
     qlonglong m_id;
     const qlonglong *m_counts;
     const qlonglong *m_count;

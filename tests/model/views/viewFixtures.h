@@ -67,6 +67,13 @@ public:
     {
     }
     testView(const testView &other) : zebAbstractView(other), m_identifier(other.m_identifier) {}
+    // As the copy: the widget stays this view's own.
+    testView &operator=(const testView &other)
+    {
+        zebAbstractView::operator=(other);
+        m_identifier = other.m_identifier;
+        return *this;
+    }
     ~testView() override { delete m_widget; }
     QString identifier() const override { return m_identifier; }
     QWidget *widget() override
