@@ -8,6 +8,8 @@
 #include <zebConceptGenerate.h>
 #include <zebConceptGenerator.h>
 
+#include "childProgram.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -144,29 +146,7 @@ QByteArray checkProgram(const combination &c)
     return text.toUtf8();
 }
 
-bool write(const QString &path, const QByteArray &contents)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(contents) == contents.size();
-}
 
-bool run(const QString &program, const QStringList &arguments, QString *output = nullptr,
-         const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
-{
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    const bool finished = process.waitForFinished(600000);
-    const QString out = QString::fromLocal8Bit(process.readAll());
-    if (output)
-        *output = out;
-    const bool ok = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    if (!ok)
-        qWarning().noquote() << program << arguments.join(' ') << "failed:\n" << out.right(6000);
-    return ok;
-}
 
 } // namespace
 
@@ -193,7 +173,7 @@ void tst_zebConceptGeneratorBuild::initTestCase()
     const QString source = work + "/src";
     m_prefix = work + "/prefix";
     m_build = work + "/build";
-    QVERIFY(run(ZEB_CMAKE, {"--install", ZEB_BUILD_DIR, "--prefix", m_prefix}));
+    QVERIFY(runToEnd(ZEB_CMAKE, {"--install", ZEB_BUILD_DIR, "--prefix", m_prefix}));
 
     QVERIFY(QDir().mkpath(source));
     QString top = QStringLiteral("cmake_minimum_required(VERSION 3.16)\nproject(generatedConcepts LANGUAGES CXX)\n"
@@ -211,7 +191,7 @@ void tst_zebConceptGeneratorBuild::initTestCase()
         if (!generated)
             continue;
         m_generated.insert(c.tag);
-        QVERIFY(write(source + QStringLiteral("/checks/%1.cpp").arg(c.check()), checkProgram(c)));
+        QVERIFY(writeProjectFile(source + QStringLiteral("/checks/%1.cpp").arg(c.check()), checkProgram(c)));
         top += QStringLiteral("add_subdirectory(%1)\nadd_subdirectory(%2)\nadd_subdirectory(%3)\n")
                    .arg(c.abstraction(), c.plugin(), c.node());
         if (c.pluginSystem)
@@ -221,8 +201,8 @@ void tst_zebConceptGeneratorBuild::initTestCase()
         top += QStringLiteral("add_executable(%1 checks/%1.cpp)\ntarget_link_libraries(%1 PRIVATE %2 %3)\n")
                    .arg(c.check(), c.node(), c.pluginSystem ? QString() : c.plugin() + "Plugin");
     }
-    QVERIFY(write(source + "/CMakeLists.txt", top.toUtf8()));
-    QVERIFY(write(source + "/include/zebGeneratedBase.h",
+    QVERIFY(writeProjectFile(source + "/CMakeLists.txt", top.toUtf8()));
+    QVERIFY(writeProjectFile(source + "/include/zebGeneratedBase.h",
                   "#pragma once\n\n// The custom base the generated abstractions may derive from.\n"
                   "class zebGeneratedBase\n{\npublic:\n    zebGeneratedBase() = default;\n"
                   "    virtual ~zebGeneratedBase() = default;\n};\n"));
@@ -233,11 +213,11 @@ void tst_zebConceptGeneratorBuild::initTestCase()
     const QString ccache = QStandardPaths::findExecutable(QStringLiteral("ccache"));
     if (!ccache.isEmpty())
         configure << "-DCMAKE_CXX_COMPILER_LAUNCHER=" + ccache;
-    QVERIFY(run(ZEB_CMAKE, configure));
+    QVERIFY(runToEnd(ZEB_CMAKE, configure));
     QStringList build{"--build", m_build, "--parallel", QString::number(QThread::idealThreadCount()), "--"};
     build << (QStringLiteral(ZEB_GENERATOR) == QLatin1String("Ninja") ? QStringList{"-k", "0"} : QStringList{"-k"});
     // A combination that does not build shows in its row; the compiler's words are in the warning.
-    run(ZEB_CMAKE, build);
+    runToEnd(ZEB_CMAKE, build);
 }
 
 void tst_zebConceptGeneratorBuild::generatedProjectRuns_data()
@@ -258,7 +238,7 @@ void tst_zebConceptGeneratorBuild::generatedProjectRuns()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("LD_LIBRARY_PATH", m_prefix + "/lib");
     QString output;
-    QVERIFY(run(program, {m_build + "/plugins"}, &output, environment));
+    QVERIFY(runToEnd(program, {m_build + "/plugins"}, &output, environment));
     QCOMPARE(output.trimmed().split('\n').last(), c.plugin());
 }
 

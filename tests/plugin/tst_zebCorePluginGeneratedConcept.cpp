@@ -8,6 +8,8 @@
 #include <zebConceptGenerate.h>
 #include <zebConceptGenerator.h>
 
+#include "childProgram.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -49,32 +51,7 @@ QByteArray driverProgram()
     return text;
 }
 
-bool write(const QString &path, const QByteArray &contents)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(contents) == contents.size();
-}
 
-// Runs program; true when it ended normally with exit code 0.
-bool run(const QString &program, const QStringList &arguments, QString *output = nullptr,
-         const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
-{
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    const bool finished = process.waitForFinished(600000);
-    const QString out = QString::fromLocal8Bit(process.readAll());
-    if (output)
-        *output = out;
-    const bool ok = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    if (!ok)
-        qWarning().noquote() << program << arguments.join(' ') << "failed"
-                             << (process.exitStatus() == QProcess::CrashExit ? "(crashed)" : "")
-                             << "with exit code" << process.exitCode() << ":\n" << out.right(6000);
-    return ok;
-}
 
 } // namespace
 
@@ -100,7 +77,7 @@ void tst_zebCorePluginGeneratedConcept::initTestCase()
     const QString source = work + "/src";
     m_prefix = work + "/prefix";
     m_build = work + "/build";
-    QVERIFY(run(ZEB_CMAKE, {"--install", ZEB_BUILD_DIR, "--prefix", m_prefix}));
+    QVERIFY(runToEnd(ZEB_CMAKE, {"--install", ZEB_BUILD_DIR, "--prefix", m_prefix}));
 
     QVERIFY(QDir().mkpath(source));
     const QMap<QString, QString> map = placeholders();
@@ -110,7 +87,7 @@ void tst_zebCorePluginGeneratedConcept::initTestCase()
         QVERIFY2(generate(QLatin1String(kind), map, source), kind);
     const QByteArray driver = driverProgram();
     QVERIFY(!driver.isEmpty());
-    QVERIFY(write(source + "/driver.cpp", driver));
+    QVERIFY(writeProjectFile(source + "/driver.cpp", driver));
     // GCC's unique symbols would keep the library mapped after dlclose().
     const QString top = QStringLiteral("cmake_minimum_required(VERSION 3.16)\nproject(unloadedConcept LANGUAGES CXX)\n"
                                        "set(CMAKE_CXX_STANDARD 17)\nset(CMAKE_CXX_STANDARD_REQUIRED ON)\n"
@@ -123,15 +100,15 @@ void tst_zebCorePluginGeneratedConcept::initTestCase()
                                        "add_executable(driver driver.cpp)\n"
                                        "target_link_libraries(driver PRIVATE %1)\n")
                                 .arg(s_abstraction, s_plugin);
-    QVERIFY(write(source + "/CMakeLists.txt", top.toUtf8()));
+    QVERIFY(writeProjectFile(source + "/CMakeLists.txt", top.toUtf8()));
 
     QStringList configure{"-S", source, "-B", m_build, "-G", ZEB_GENERATOR, "-DCMAKE_PREFIX_PATH=" + m_prefix,
                           "-DCMAKE_BUILD_TYPE=Release"};
     const QString ccache = QStandardPaths::findExecutable(QStringLiteral("ccache"));
     if (!ccache.isEmpty())
         configure << "-DCMAKE_CXX_COMPILER_LAUNCHER=" + ccache;
-    QVERIFY(run(ZEB_CMAKE, configure));
-    QVERIFY(run(ZEB_CMAKE, {"--build", m_build, "--parallel", "2"}));
+    QVERIFY(runToEnd(ZEB_CMAKE, configure));
+    QVERIFY(runToEnd(ZEB_CMAKE, {"--build", m_build, "--parallel", "2"}));
 }
 
 void tst_zebCorePluginGeneratedConcept::unloadedPluginForgotten_data()
@@ -147,7 +124,7 @@ void tst_zebCorePluginGeneratedConcept::unloadedPluginForgotten()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("LD_LIBRARY_PATH", m_prefix + "/lib");
     QString output;
-    QVERIFY(run(m_build + "/driver", {m_build + "/plugins", how}, &output, environment));
+    QVERIFY(runToEnd(m_build + "/driver", {m_build + "/plugins", how}, &output, environment));
     QCOMPARE(output.count("created before"), 1);
     QCOMPARE(output.count("unmapped"), 1);
     QCOMPARE(output.count("null after"), 1);

@@ -279,12 +279,8 @@ bool zebAbstractDataFactory::registerDataType(const QString &type, zebAbstractDa
 {
     if (!registerDataType(type, creator))
         return false;
-    const QString entry = zebPluginRegistrations::ownCopy(interface);
-    const QString key = zebPluginRegistrations::ownCopy(type);
-    d->interfaces.insert(entry, key);
-    zebPluginRegistrations::accepted(this, QStringLiteral("interface entry"), entry + QLatin1Char(' ') + key,
-                                     zebPluginRegistrations::codeOf(creator),
-                                     [this, entry, key] { d->interfaces.remove(entry, key); });
+    zebPluginRegistrations::addInterfaceEntry(this, d->interfaces, interface, type,
+                                              zebPluginRegistrations::codeOf(creator));
     return true;
 }
 

@@ -116,6 +116,17 @@ void zebPluginRegistrations::accepted(QObject *factory, const QString &kind, con
     r.names.insert(owner->path, owner->name);
 }
 
+void zebPluginRegistrations::addInterfaceEntry(QObject *factory, QMultiHash<QString, QString> &interfaces,
+                                               const QString &interface, const QString &type, const void *code)
+{
+    const QString entry = ownCopy(interface);
+    const QString key = ownCopy(type);
+    interfaces.insert(entry, key);
+    QMultiHash<QString, QString> *table = &interfaces;
+    accepted(factory, QStringLiteral("interface entry"), entry + QLatin1Char(' ') + key, code,
+             [table, entry, key] { table->remove(entry, key); });
+}
+
 int zebPluginRegistrations::forget(const QString &path)
 {
     Registry &r = registry();

@@ -9,6 +9,7 @@
 // host's own registrations, made from inside a plug-in's initialize() as
 // well, stay.
 
+#include <QMultiHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -33,6 +34,11 @@ public:
     // recording only a withdrawal mark of an earlier plug-in is cleared.
     static void accepted(QObject *factory, const QString &kind, const QString &name, const void *code,
                          std::function<void()> forget);
+
+    // Enters type under interface in a factory's table of interfaces, as a
+    // registration of kind "interface entry" whose creator is code.
+    static void addInterfaceEntry(QObject *factory, QMultiHash<QString, QString> &interfaces,
+                                  const QString &interface, const QString &type, const void *code);
 
     // Undoes every registration the plug-in of that file made, most recent
     // first, and marks them withdrawn. Returns how many there were. Call it
